@@ -1,0 +1,54 @@
+#include "core/log/log.hpp"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "core/files/data_folder.hpp"
+#include "core/time/unix_time.hpp"
+#include "platform/environment.hpp"
+
+namespace wendloft {
+
+namespace {
+std::mutex& log_lock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+void log_line(std::string_view message) {
+  const std::lock_guard guard(log_lock());
+  const std::filesystem::path path = data_folder() / "wendloft.log";
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > LOG_ROTATE_BYTES) {
+    std::filesystem::rename(path, std::filesystem::path(path).replace_filename("wendloft.log.1"), error);
+  }
+  std::ofstream file(path, std::ios::app | std::ios::binary);
+  if (!file) return;
+  file << fmt::format("{} [{}] {}\n", format_utc_ms(now_unix_ms()), platform::process_id(), message);
+}
+
+void log_line_owned(std::string message) { log_line(message); }
+
+std::string log_text(std::string_view outside_text) {
+  std::string safe;
+  safe.reserve(outside_text.size());
+  for (const char c : outside_text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      safe += "\\\\";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      safe += fmt::format("\\x{:02x}", byte);
+    } else {
+      safe += c;
+    }
+  }
+  return safe;
+}
+
+}  // namespace wendloft

@@ -1,0 +1,30 @@
+#pragma once
+// Process environment: variables, well-known folders, process identity.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wendloft::platform {
+
+// The value of an environment variable, or nothing when it is not set.
+std::optional<std::string> environment_variable(std::string_view name);
+
+// The system's folder for temporary files.
+std::filesystem::path temp_folder();
+
+// The per-user base folder for application data when LOCALAPPDATA is not set:
+// $XDG_DATA_HOME, else ~/.local/share; empty when neither can be found.
+std::filesystem::path user_data_base();
+
+// The per-user configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path user_config_base();
+
+// The id of the running process.
+std::uint32_t process_id();
+
+// The folder that holds the running executable.
+std::filesystem::path program_folder();
+
+}  // namespace wendloft::platform

@@ -1,0 +1,45 @@
+#include "platform/environment.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+namespace wendloft::platform {
+
+std::optional<std::string> environment_variable(std::string_view name) {
+  const std::string key(name);
+  const char* value = std::getenv(key.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::filesystem::path temp_folder() {
+  std::error_code error;
+  auto folder = std::filesystem::temp_directory_path(error);
+  return error ? std::filesystem::path("/tmp") : folder;
+}
+
+namespace {
+std::filesystem::path xdg_folder(const char* variable, const char* home_relative) {
+  if (auto value = environment_variable(variable); value && !value->empty() && value->front() == '/')
+    return *value;
+  if (auto home = environment_variable("HOME"); home && !home->empty()) return std::filesystem::path(*home) / home_relative;
+  return {};
+}
+}  // namespace
+
+std::filesystem::path user_data_base() { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
+
+std::filesystem::path user_config_base() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+std::filesystem::path program_folder() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::filesystem::current_path(error);
+  return exe.parent_path();
+}
+
+}  // namespace wendloft::platform
