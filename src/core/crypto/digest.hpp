@@ -1,0 +1,28 @@
+#pragma once
+// SHA-256 (FIPS 180-4) and URL-safe Base64, for the sign-in proof key and downloads.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wendloft {
+
+using Sha256 = std::array<std::uint8_t, 32>;
+
+Sha256 sha256_digest(std::string_view bytes);
+
+// An incremental SHA-256 for data that arrives in pieces.
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  void update(std::string_view bytes);
+  Sha256 finish();
+
+ private:
+  alignas(64) unsigned char state_[208];
+};
+
+// RFC 4648 section 5 alphabet, without '=' padding: 32 bytes give 43 characters.
+std::string base64url_encode(std::string_view bytes);
+
+}  // namespace wendloft
