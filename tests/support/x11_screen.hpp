@@ -1,0 +1,46 @@
+#pragma once
+// A test's own X11 screen: a private Xvfb, DISPLAY pointed at it, and a client
+// connection to draw with. Xlib stays out of this header (its macros clash with
+// GoogleTest).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/fake_display_capture.hpp"
+#include "support/scoped_env.hpp"
+#include "support/xvfb_server.hpp"
+
+struct _XDisplay;
+
+namespace wendloft::test {
+
+struct MonitorLayout {
+  const char* name;
+  int x, y, width, height;
+};
+
+class X11Screen {
+ public:
+  explicit X11Screen(std::string screen = "1920x1080x24", std::vector<std::string> extra = {});
+  ~X11Screen();
+  X11Screen(const X11Screen&) = delete;
+  X11Screen& operator=(const X11Screen&) = delete;
+
+  _XDisplay* display() const { return display_; }
+  const std::string& name() const { return server_.display_name(); }
+
+  // Draws a B, G, R, A image onto the root window at (x, y) and waits until the
+  // server has done it.
+  void put_image(const FakeImage& image, int x, int y);
+  // Fills a rectangle of the root window with 0xRRGGBB.
+  void fill(int x, int y, int width, int height, std::uint32_t rgb);
+  // Declares XRandR monitors (as a desktop of several displays has).
+  void set_monitors(const std::vector<MonitorLayout>& monitors);
+
+ private:
+  XvfbServer server_;
+  ScopedEnv display_env_;
+  _XDisplay* display_ = nullptr;
+};
+
+}  // namespace wendloft::test
