@@ -46,5 +46,12 @@ TEST(Unicode, CountsScalarValues) {
   EXPECT_EQ(code_points("\xff" "a"), (std::vector<char32_t>{0xFFFD, U'a'}));
 }
 
+TEST(Unicode, ValidUtf8) {
+  for (const char* valid : {"", "plain", "\xC3\xA9", "\xF0\x9F\x98\x80"}) EXPECT_TRUE(is_valid_utf8(valid)) << valid;
+  // A stray continuation byte, a cut sequence, an overlong form, an encoded surrogate.
+  for (const char* invalid : {"\x80", "a\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xFF"})
+    EXPECT_FALSE(is_valid_utf8(invalid)) << invalid;
+}
+
 }  // namespace
 }  // namespace wendloft::unicode

@@ -123,4 +123,13 @@ std::u16string utf8_to_utf16(std::string_view utf8) {
   return result;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t offset = 0; offset < text.size();) {
+    const auto scalar = decode_at(text, offset);
+    if (!scalar.valid) return false;
+    offset += scalar.length;
+  }
+  return true;
+}
+
 }  // namespace wendloft::unicode

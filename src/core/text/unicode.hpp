@@ -44,4 +44,7 @@ std::u16string utf8_to_utf16(std::string_view utf8);
 // Appends one scalar value as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
+// True when every byte belongs to a well-formed UTF-8 sequence.
+bool is_valid_utf8(std::string_view text);
+
 }  // namespace wendloft::unicode
