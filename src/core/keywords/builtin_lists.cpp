@@ -21,7 +21,7 @@ const std::string_view BUILTIN_EXPLICIT_KEYWORDS =
     "naked girl*\r\n"
     "adult video*\r\n"
     "cam girl*\r\n"
-    "sex chat\r\n"
+    "erotic stories\r\n"
     "anal sex\r\n";
 
 const std::string_view BUILTIN_AMBIGUOUS_KEYWORDS =

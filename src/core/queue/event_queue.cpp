@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -85,11 +84,16 @@ void trim_to_bound(std::vector<OutgoingEvent>& events) {
   if (events.size() <= QUEUE_MAX_EVENTS) return;
   const std::size_t excess = events.size() - QUEUE_MAX_EVENTS;
   std::size_t digests_to_drop = excess;
-  std::erase_if(events, [&](const OutgoingEvent& event) {
-    if (digests_to_drop == 0 || event.tier != "digest") return false;
-    --digests_to_drop;
-    return true;
-  });
+  std::vector<OutgoingEvent> kept;
+  kept.reserve(events.size());
+  for (OutgoingEvent& event : events) {
+    if (digests_to_drop > 0 && event.tier == "digest") {
+      --digests_to_drop;
+      continue;
+    }
+    kept.push_back(std::move(event));
+  }
+  events = std::move(kept);
   if (events.size() > QUEUE_MAX_EVENTS) {
     events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(events.size() - QUEUE_MAX_EVENTS));
   }
