@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/process_image.hpp"
 
@@ -16,6 +17,9 @@ class LinuxProcessImages final : public ProcessImages {
     const ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
     target.resize(static_cast<std::size_t>(length));
+    // A program whose file was replaced while it runs (an update) still runs that image.
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
     return target;
   }
 };

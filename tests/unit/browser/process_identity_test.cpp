@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "core/browser/process_identity.hpp"
 #include "support/fake_process_images.hpp"
+#include "support/temp_folder.hpp"
 
 namespace wendloft {
 namespace {
@@ -43,6 +49,27 @@ TEST(ProcessImageStem, ReadsRealProcesses) {
   auto& images = platform::system_process_images();
   EXPECT_EQ(process_image_stem(images, static_cast<std::uint32_t>(::getpid())), "wendloft_unit_tests");
   EXPECT_EQ(process_image_stem(images, 0x7FFFFFF0u), std::nullopt);
+}
+
+TEST(ProcessImageStem, NamesAProgramWhoseFileWasReplacedWhileItRuns) {
+  test::TempFolder folder;
+  const auto program = folder / "Waterfox";
+  std::filesystem::copy_file("/bin/sleep", program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  const std::string path = program.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>("30"), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Wait until the child runs the copied program rather than the test binary.
+  for (int i = 0; i < 200; ++i) {
+    const auto image = platform::system_process_images().image_path(static_cast<std::uint32_t>(child));
+    if (image && image->ends_with("Waterfox")) break;
+    ::usleep(5000);
+  }
+  std::filesystem::remove(program);
+  EXPECT_EQ(process_image_stem(platform::system_process_images(), static_cast<std::uint32_t>(child)), "waterfox");
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST(IsBrowserProcess, KnowsExactlyTheListedStems) {
