@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/vision/dhash.hpp"
+#include "support/test_images.hpp"
+
+namespace wendloft {
+namespace {
+
+using test::TestImage;
+
+TEST(Dhash64, UniformAndEmptyImagesHashToZero) {
+  EXPECT_EQ(dhash64(TestImage(64, 48, 90, 120, 200).view()), 0u);
+  TestImage image(64, 48);
+  EXPECT_EQ(dhash64(image.bytes.data(), image.bytes.size(), 0, 48, 256), 0u);
+  EXPECT_EQ(dhash64(image.bytes.data(), image.bytes.size(), 64, 0, 256), 0u);
+  image.paint_photo(0, 0, 64, 48);
+  ASSERT_NE(dhash64(image.view()), 0u);
+  // Rows that would run past the buffer are never read.
+  EXPECT_EQ(dhash64(image.bytes.data(), image.bytes.size() - 1, 64, 48, 256), 0u);
+  EXPECT_EQ(dhash64(image.bytes.data(), image.bytes.size(), 64, 48, 300), 0u);
+}
+
+TEST(Dhash64, BitsRunFromTheFirstRowsFirstPairDown) {
+  TestImage image(90, 80, 128, 128, 128);  // cells of 10 x 10 pixels
+  image.fill(0, 0, 10, 10, 255, 255, 255);  // row 0, column 0 brighter than column 1: bit 63
+  image.fill(80, 70, 10, 10, 0, 0, 0);      // row 7, column 8 darker than column 7: bit 0
+  EXPECT_EQ(dhash64(image.view()), (std::uint64_t{1} << 63) | 1u);
+
+  TestImage dark_to_bright(90, 80);
+  dark_to_bright.paint_gradient();
+  EXPECT_EQ(dhash64(dark_to_bright.view()), 0u);
+  for (std::uint32_t y = 0; y < 80; ++y)
+    for (std::uint32_t x = 0; x < 90; ++x) {
+      const auto v = static_cast<std::uint8_t>(255 - x * 255 / 89);
+      dark_to_bright.set(x, y, v, v, v);
+    }
+  EXPECT_EQ(dhash64(dark_to_bright.view()), ~std::uint64_t{0});
+}
+
+TEST(Dhash64, UsesTheGreenHeavyLuminance) {
+  // Pure green left, pure red right: luminance 149 vs 76, so every pair falls.
+  TestImage image(18, 8);
+  image.fill(0, 0, 9, 8, 0, 255, 0);
+  image.fill(9, 0, 9, 8, 0, 0, 255);
+  EXPECT_EQ(dhash64(image.view()) & 0x0F0F0F0F0F0F0F0Full, 0x0808080808080808ull);
+}
+
+TEST(Dhash64, RegionOfALargerImageHashesLikeTheSameImageAlone) {
+  TestImage alone(40, 30);
+  alone.paint_photo(0, 0, 40, 30, 7);
+  TestImage canvas(100, 60, 10, 10, 10);
+  for (std::uint32_t y = 0; y < 30; ++y)
+    std::copy_n(alone.pixel(0, y), 40 * 4, canvas.pixel(25, y + 20));
+  const std::size_t offset = (20 * 100 + 25) * 4;
+  EXPECT_EQ(dhash64(canvas.bytes.data() + offset, canvas.bytes.size() - offset, 40, 30, 400), dhash64(alone.view()));
+}
+
+TEST(Dhash64, ShiftedImageDiffersInFewBitsAndAnotherInMany) {
+  // Blocks of the hash's cell size with well separated grey levels, like a picture's large shapes.
+  const auto blocks = [](TestImage& image, std::uint32_t shift, std::uint32_t seed) {
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      for (std::uint32_t x = 0; x < image.width; ++x) {
+        const std::uint32_t cell = ((x + shift) / 40) * 31 + (y / 25) * 17 + seed;
+        const auto v = static_cast<std::uint8_t>(20 + (cell * 7919 % 8) * 30);
+        image.set(x, y, v, v, v);
+      }
+  };
+  TestImage first(360, 200), shifted(360, 200), other(360, 200);
+  blocks(first, 0, 0);
+  blocks(shifted, 3, 0);
+  blocks(other, 0, 5);
+  const auto a = dhash64(first.view());
+  EXPECT_EQ(dhash64(first.view()), a);
+  EXPECT_LE(hash_distance(a, dhash64(shifted.view())), 4) << hash_distance(a, dhash64(shifted.view()));
+  EXPECT_GE(hash_distance(a, dhash64(other.view())), 5) << hash_distance(a, dhash64(other.view()));
+  EXPECT_FALSE(frame_changed(true, a, dhash64(shifted.view())));
+  EXPECT_GE(hash_distance(a, dhash64(other.view())), 5);
+  EXPECT_TRUE(frame_changed(true, a, dhash64(other.view())));
+  EXPECT_TRUE(frame_changed(false, a, a));
+}
+
+}  // namespace
+}  // namespace wendloft
