@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "core/onnx/model_session.hpp"
+#include "core/time/unix_time.hpp"
+#include "platform/environment.hpp"
+#include "support/data_folder_fixture.hpp"
+
+namespace wendloft {
+namespace {
+
+std::filesystem::path model(const char* name) { return std::filesystem::path(WENDLOFT_TEST_MODELS_DIR) / name; }
+
+std::size_t count_of(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+class LoadModel : public test::DataFolderTest {
+ protected:
+  ModelSessions sessions;
+  ScanStats stats;
+};
+
+TEST_F(LoadModel, LoadsOnceCountsAndLogs) {
+  sessions.model_paths[0] = model("probe.onnx");
+  const std::int64_t before = now_unix_ms();
+  ModelSession* first = load_model(sessions, stats, ModelSlot::marqo);
+  ASSERT_NE(first, nullptr) << sessions.marqo_error.value_or("");
+  EXPECT_EQ(first->slot(), ModelSlot::marqo);
+  EXPECT_EQ(first->input_names(), std::vector<std::string>{"pixels"});
+  EXPECT_EQ(first->output_names(), std::vector<std::string>{"means"});
+  EXPECT_GE(sessions.marqo_used_at, before);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo), first);
+  EXPECT_EQ(stats.marqoLoads, 1u);
+  EXPECT_GT(stats.marqoLoadMs, 0.0);
+  EXPECT_EQ(stats.stage2Loads, 0u);
+  EXPECT_TRUE(std::regex_search(log_text(), std::regex(R"(\] model-loaded marqo ms=\d+\n)"))) << log_text();
+  EXPECT_EQ(count_of(log_text(), "model-loaded"), 1u);
+}
+
+TEST_F(LoadModel, CloserLookSlotOnlyWhenChosen) {
+  sessions.model_paths[1] = model("constant4.onnx");
+  sessions.model_paths[2] = model("constant5.onnx");
+  sessions.stage2_slot = ModelSlot::freepik;
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet), nullptr);
+  EXPECT_FALSE(sessions.stage2_session);
+  EXPECT_FALSE(sessions.stage2_error);
+  EXPECT_EQ(sessions.stage2_used_at, 0);
+  EXPECT_EQ(stats.stage2Loads, 0u);
+
+  ModelSession* freepik = load_model(sessions, stats, ModelSlot::freepik);
+  ASSERT_NE(freepik, nullptr);
+  EXPECT_EQ(freepik->slot(), ModelSlot::freepik);
+  EXPECT_EQ(stats.stage2Loads, 1u);
+  EXPECT_EQ(stats.marqoLoads, 0u);
+  EXPECT_NE(log_text().find("model-loaded freepik ms="), std::string::npos);
+}
+
+TEST_F(LoadModel, FailureIsRememberedAndLoggedOnce) {
+  struct Case {
+    std::filesystem::path file;
+    std::string expected_prefix;
+  };
+  const std::filesystem::path missing = base() / "models" / "marqo-nsfw-384.onnx";
+  const Case cases[] = {
+      {missing, "marqo-nsfw-384.onnx: File at `" + missing.string() + "` does not exist"},
+      {model("garbage.onnx"), "garbage.onnx: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    ModelSessions fresh;
+    fresh.model_paths[0] = c.file;
+    std::filesystem::remove(data() / "wendloft.log");
+    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo), nullptr);
+    ASSERT_TRUE(fresh.marqo_error);
+    if (c.file == missing) {
+      EXPECT_EQ(*fresh.marqo_error, c.expected_prefix);
+    } else {
+      EXPECT_EQ(fresh.marqo_error->rfind(c.expected_prefix, 0), 0u) << *fresh.marqo_error;
+      EXPECT_GT(fresh.marqo_error->size(), c.expected_prefix.size() + 10) << "the runtime's own text follows";
+    }
+    fresh.marqo_used_at = 0;
+    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo), nullptr);  // not retried
+    EXPECT_GT(fresh.marqo_used_at, 0);                                 // but stamped
+    EXPECT_EQ(count_of(log_text(), "model-load-failed marqo\n"), 1u) << log_text();
+    EXPECT_EQ(count_of(log_text(), "model-load-failed"), 1u);
+  }
+  EXPECT_EQ(stats.marqoLoads, 0u);
+}
+
+TEST_F(LoadModel, EnvironmentFailureBecomesEachSlotsFailure) {
+  const std::expected<OnnxEnvironment, std::string> broken = std::unexpected(std::string("no runtime here"));
+  sessions.model_paths[0] = model("probe.onnx");
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken), nullptr);
+  EXPECT_EQ(sessions.marqo_error, "probe.onnx: no runtime here");
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::freepik, broken), nullptr);
+  EXPECT_EQ(sessions.stage2_error, "freepik-nsfw-448-int8.onnx: no runtime here");
+  EXPECT_EQ(count_of(log_text(), "model-load-failed marqo\n"), 1u);
+  EXPECT_EQ(count_of(log_text(), "model-load-failed freepik\n"), 1u);
+}
+
+TEST(ModelSlots, FilesSizesAndServerIds) {
+  const std::filesystem::path folder = platform::program_folder();
+  EXPECT_EQ(default_model_path(ModelSlot::marqo), folder / "models" / "marqo-nsfw-384.onnx");
+  EXPECT_EQ(default_model_path(ModelSlot::freepik, "/opt/w"), "/opt/w/models/freepik-nsfw-448-int8.onnx");
+  EXPECT_EQ(default_model_path(ModelSlot::mobilenet, {}), "models/mobilenet-224.onnx");
+  EXPECT_EQ(slot_info(ModelSlot::marqo).input_size, 384u);
+  EXPECT_EQ(slot_info(ModelSlot::freepik).input_size, 448u);
+  EXPECT_EQ(slot_info(ModelSlot::mobilenet).input_size, 224u);
+  EXPECT_EQ(SLOT_IDS, (std::array<std::string_view, 3>{"win-marqo", "win-freepik", "win-mobilenet"}));
+}
+
+}  // namespace
+}  // namespace wendloft
