@@ -250,15 +250,4 @@ std::vector<PhotoRegion> find_photo_regions(const ImageView& image, WindowFallba
   return regions;
 }
 
-std::uint32_t analysis_level(std::uint32_t width, std::uint32_t height, std::uint32_t mip_levels) {
-  std::uint32_t longer = std::max(width, height);
-  std::uint32_t level = 0;
-  while (longer > 1024) {
-    longer >>= 1;
-    ++level;
-  }
-  const std::uint32_t last = mip_levels == 0 ? 0 : mip_levels - 1;
-  return std::min(level, last);
-}
-
 }  // namespace wendloft

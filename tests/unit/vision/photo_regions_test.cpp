@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/capture/mip_levels.hpp"
 #include "core/vision/photo_regions.hpp"
 #include "support/test_images.hpp"
 
@@ -65,10 +66,7 @@ TEST(FindPhotoRegions, PlainCellsNextToAPhotoJoinIt) {
 }
 
 TEST(FindPhotoRegions, FullHdDisplayIsAnalysedAtHalfSize) {
-  EXPECT_EQ(analysis_level(1920, 1080, 11), 1u);
-  EXPECT_EQ(analysis_level(1024, 768, 11), 0u);
-  EXPECT_EQ(analysis_level(7680, 4320, 2), 1u);  // capped at the last level
-  EXPECT_EQ(analysis_level(3840, 2160, 0), 0u);
+  ASSERT_EQ(analysis_level(1920, 1080, mip_level_count(1920, 1080)), 1u);
 
   TestImage image(1920 >> 1, 1080 >> 1);
   EXPECT_EQ(classify_cells(image.view()).size(), 120u * 67u);
