@@ -12,7 +12,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev libicu-dev libcurl4-openssl-dev libsodium-dev
   libtesseract-dev tesseract-ocr-eng
   libx11-dev libxext-dev libxrandr-dev libxdamage-dev libxfixes-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libpng-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libpng-dev fonts-dejavu-core
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libcpp-httplib-dev libbenchmark-dev
   python3 python3-onnx python3-numpy xvfb xauth x11-utils x11-xserver-utils imagemagick

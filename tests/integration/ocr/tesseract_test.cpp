@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/capture/acquire_frame.hpp"
+#include "core/capture/frame_reads.hpp"
+#include "core/capture/init_capture.hpp"
+#include "core/ocr/ocr_setup.hpp"
+#include "core/ocr/recognize_text.hpp"
+#include "support/data_folder_fixture.hpp"
+#include "support/text_image.hpp"
+#include "support/x11_screen.hpp"
+
+namespace wendloft {
+namespace {
+
+const std::vector<test::TextPlacement> kLines = {
+    {"Hello World From Wendloft", 40, 80},
+    {"THE QUICK BROWN FOX", 300, 200},
+    {"Jumps over 42 lazy dogs", 120, 320},
+};
+
+// The top-left corner of the ink in a horizontal band of the image.
+std::pair<int, int> ink_corner(const test::FakeImage& image, int top, int bottom) {
+  int left = static_cast<int>(image.width), upper = bottom;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = 0; x < static_cast<int>(image.width); ++x) {
+      if (image.bgra[(static_cast<std::size_t>(y) * image.width + x) * 4] < 128) {
+        left = std::min(left, x);
+        upper = std::min(upper, y);
+      }
+    }
+  }
+  return {left, upper};
+}
+
+void expect_fixture_lines(const std::vector<OcrLine>& lines, const test::FakeImage& image, float scale) {
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text, "hello world from wendloft");
+  EXPECT_EQ(lines[1].text, "the quick brown fox");
+  EXPECT_EQ(lines[2].text, "jumps over 42 lazy dogs");
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto [x, y] = ink_corner(image, kLines[i].baseline - 50, kLines[i].baseline + 15);
+    EXPECT_NEAR(lines[i].x, static_cast<float>(x) / scale, 3.0f) << i;
+    EXPECT_NEAR(lines[i].y, static_cast<float>(y) / scale, 3.0f) << i;
+  }
+}
+
+class TesseractTest : public test::DataFolderTest {};
+
+TEST_F(TesseractTest, ReadsTheFixturesWordsAndFirstWordPositions) {
+  const test::FakeImage image = test::render_text_image(1200, 400, kLines, 36);
+  OcrSetup ocr = prepare_ocr(platform::create_ocr_engine_from_user_profile_languages());
+  ASSERT_TRUE(ocr.engine) << "English data for Tesseract must be installed";
+  EXPECT_EQ(ocr.description, "on (en)");
+  auto lines = recognize_text(*ocr.engine, CapturedFrame{image.bgra, image.width, image.height});
+  ASSERT_TRUE(lines) << lines.error().message;
+  expect_fixture_lines(*lines, image, 1.0f);
+
+  // The engine takes one image after the other.
+  const test::FakeImage blank = test::render_text_image(300, 100, {}, 36);
+  auto nothing = recognize_text(*ocr.engine, CapturedFrame{blank.bgra, blank.width, blank.height});
+  ASSERT_TRUE(nothing);
+  EXPECT_TRUE(nothing->empty());
+}
+
+TEST_F(TesseractTest, ReadsTextCapturedFromTheScreenAtItsReadLevel) {
+  test::X11Screen screen;
+  const test::FakeImage image = test::render_text_image(1920, 1080, kLines, 36);
+  screen.put_image(image, 0, 0);
+  auto system = platform::create_display_system();
+  CaptureState capture;
+  ASSERT_EQ(init_capture(capture, *system, 0), 1u);
+  CaptureOutput& output = capture.outputs->front();
+  ASSERT_EQ(acquire_output_frame(output), FrameStatus::new_frame);
+  OcrSetup ocr = prepare_ocr(platform::create_ocr_engine_from_user_profile_languages());
+  ASSERT_TRUE(ocr.engine);
+  const std::uint32_t level = ocr_read_level(1920, output.mip_levels, ocr.max_dimension);
+  EXPECT_EQ(level, 0u);
+  auto frame = read_frame(*capture.outputs, 0, level, false);
+  ASSERT_TRUE(frame);
+  auto lines = recognize_text(*ocr.engine, *frame);
+  ASSERT_TRUE(lines) << lines.error().message;
+  expect_fixture_lines(*lines, image, 1.0f);
+}
+
+TEST_F(TesseractTest, NoLanguageDataMeansNoEngine) {
+  test::ScopedEnv no_data("TESSDATA_PREFIX", base().string());
+  const OcrSetup ocr = prepare_ocr(platform::create_ocr_engine_from_user_profile_languages());
+  EXPECT_FALSE(ocr.engine);
+  EXPECT_EQ(ocr.description, "unavailable (no OCR language installed)");
+}
+
+}  // namespace
+}  // namespace wendloft
