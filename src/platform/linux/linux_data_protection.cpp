@@ -103,10 +103,17 @@ Key derive(const Key& file_key, std::string_view entropy) {
   return key;
 }
 
+// The key lives in an absolute per-user folder, never in the working folder.
+std::expected<void, std::string> start() {
+  if (sodium_init() < 0) return std::unexpected(std::string("libsodium failed to start"));
+  if (!key_folder().is_absolute()) return std::unexpected(std::string("no per-user configuration folder"));
+  return {};
+}
+
 class LinuxDataProtection final : public DataProtection {
  public:
   std::expected<std::string, std::string> protect(std::string_view plaintext, std::string_view entropy) override {
-    if (sodium_init() < 0) return std::unexpected(std::string("libsodium failed to start"));
+    if (auto ready = start(); !ready) return std::unexpected(ready.error());
     auto loaded = load_key();
     if (!loaded) return std::unexpected(loaded.error());
     Key file_key{};
@@ -129,7 +136,7 @@ class LinuxDataProtection final : public DataProtection {
   }
 
   std::expected<std::string, std::string> unprotect(std::string_view blob, std::string_view entropy) override {
-    if (sodium_init() < 0) return std::unexpected(std::string("libsodium failed to start"));
+    if (auto ready = start(); !ready) return std::unexpected(ready.error());
     if (blob.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
       return std::unexpected(std::string("sealed data too short"));
     auto loaded = load_key();

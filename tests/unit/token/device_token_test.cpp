@@ -126,5 +126,13 @@ TEST_F(DeviceTokenTest, FailedSealOrWriteKeepsTheOldFile) {
   EXPECT_EQ(read_device_token(fake), std::nullopt);
 }
 
+TEST_F(DeviceTokenTest, NoPerUserFolderMeansNoSeal) {
+  test::ScopedEnv no_config("XDG_CONFIG_HOME", std::nullopt);
+  test::ScopedEnv no_home("HOME", std::nullopt);
+  EXPECT_FALSE(store_device_token(sealing, std::string("t")));
+  EXPECT_FALSE(fs::exists(token_file()));
+  EXPECT_FALSE(fs::exists("wendloft"));
+}
+
 }  // namespace
 }  // namespace wendloft
