@@ -1,5 +1,6 @@
 #include "support/x11_screen.hpp"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -61,6 +62,66 @@ void X11Screen::set_monitors(const std::vector<MonitorLayout>& monitors) {
     XRRSetMonitor(display_, root_of(display_), monitor);
     XRRFreeMonitors(monitor);
   }
+  XSync(display_, False);
+}
+
+}  // namespace wendloft::test
+
+namespace wendloft::test {
+
+namespace {
+Window or_root(Display* display, unsigned long window) {
+  return window == 0 ? DefaultRootWindow(display) : static_cast<Window>(window);
+}
+}  // namespace
+
+unsigned long X11Screen::create_window(int x, int y, int width, int height) {
+  const Window window = XCreateSimpleWindow(display_, root_of(display_), x, y, static_cast<unsigned>(width),
+                                            static_cast<unsigned>(height), 0, 0, 0xffffff);
+  XMapWindow(display_, window);
+  XSync(display_, False);
+  return window;
+}
+
+void X11Screen::destroy_window(unsigned long window) {
+  XDestroyWindow(display_, static_cast<Window>(window));
+  XSync(display_, False);
+}
+
+void X11Screen::set_utf8_property(unsigned long window, const char* name, const std::string& utf8) {
+  XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False),
+                  XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  XSync(display_, False);
+}
+
+void X11Screen::set_latin1_property(unsigned long window, const char* name, const std::string& latin1) {
+  XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False), XA_STRING, 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(latin1.data()),
+                  static_cast<int>(latin1.size()));
+  XSync(display_, False);
+}
+
+void X11Screen::set_cardinals(unsigned long window, const char* name, const std::vector<long>& values) {
+  XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+  XSync(display_, False);
+}
+
+void X11Screen::set_atoms(unsigned long window, const char* name, const std::vector<const char*>& atoms) {
+  std::vector<long> values;
+  for (const char* atom : atoms) values.push_back(static_cast<long>(XInternAtom(display_, atom, False)));
+  XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False), XA_ATOM, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+  XSync(display_, False);
+}
+
+void X11Screen::set_window_property(unsigned long window, const char* name, unsigned long value) {
+  const long values[] = {static_cast<long>(value)};
+  XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False), XA_WINDOW, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(values), 1);
   XSync(display_, False);
 }
 

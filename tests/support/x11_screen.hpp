@@ -37,6 +37,16 @@ class X11Screen {
   // Declares XRandR monitors (as a desktop of several displays has).
   void set_monitors(const std::vector<MonitorLayout>& monitors);
 
+  // Windows and their properties, set as a window manager and a client would
+  // (there is no window manager on the test's screen). 0 names the root window.
+  unsigned long create_window(int x, int y, int width, int height);
+  void destroy_window(unsigned long window);
+  void set_utf8_property(unsigned long window, const char* name, const std::string& utf8);
+  void set_latin1_property(unsigned long window, const char* name, const std::string& latin1);
+  void set_cardinals(unsigned long window, const char* name, const std::vector<long>& values);
+  void set_atoms(unsigned long window, const char* name, const std::vector<const char*>& atoms);
+  void set_window_property(unsigned long window, const char* name, unsigned long value);
+
  private:
   XvfbServer server_;
   ScopedEnv display_env_;
