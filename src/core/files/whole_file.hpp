@@ -1,5 +1,5 @@
 #pragma once
-// Reading a whole small file (state, token) in one go.
+// Reading a whole small file (state, queue, token) in one go.
 #include <expected>
 #include <filesystem>
 #include <string>

@@ -1,12 +1,11 @@
 #include "core/queue/event_queue.hpp"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <unordered_set>
 
+#include "core/files/whole_file.hpp"
 #include "core/log/log.hpp"
 #include "core/queue/events_json.hpp"
 #include "core/text/unicode.hpp"
@@ -20,22 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxSourceCharacters = 253;
-
-enum class FileRead { missing, unreadable, read };
-
-FileRead read_whole_file(const fs::path& path, std::string& out) {
-  std::error_code error;
-  const fs::file_status status = fs::status(path, error);
-  if (status.type() == fs::file_type::not_found) return FileRead::missing;
-  if (error || status.type() != fs::file_type::regular) return FileRead::unreadable;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return FileRead::unreadable;
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  if (file.bad()) return FileRead::unreadable;
-  out = std::move(bytes).str();
-  return FileRead::read;
-}
 
 // "queue.json" becomes "queue.damaged-{unix ms}.json", with a counter when taken.
 fs::path damaged_name(const fs::path& path) {
@@ -105,11 +88,10 @@ EventQueue load_queue(std::optional<fs::path> path) {
   EventQueue queue;
   queue.path = std::move(path);
   if (!queue.path) return queue;
-  std::string text;
-  const FileRead read = read_whole_file(*queue.path, text);
-  if (read == FileRead::missing) return queue;
-  if (read == FileRead::read) {
-    if (auto events = read_events_json(text)) {
+  const auto text = read_whole_file(*queue.path);
+  if (!text && text.error() == FileReadError::missing) return queue;
+  if (text) {
+    if (auto events = read_events_json(*text)) {
       queue.events = std::move(*events);
       return queue;
     }
