@@ -1,0 +1,151 @@
+#include "devserver/lib/connection_server.hpp"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace wendloft::devserver {
+namespace {
+
+bool wait_for(int fd, short events, int timeout_ms) {
+  pollfd entry{fd, events, 0};
+  int result;
+  do {
+    result = ::poll(&entry, 1, timeout_ms);
+  } while (result < 0 && errno == EINTR);
+  return result > 0;
+}
+
+void address_of(int fd, bool peer, std::string& ip, int& port) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof(address);
+  const int result = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
+                          : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  if (result != 0) return;
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address.ss_family == AF_INET) {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
+    port = ntohs(v4->sin_port);
+  } else if (address.ss_family == AF_INET6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
+    port = ntohs(v6->sin6_port);
+  }
+  ip = text;
+}
+
+class SocketStream final : public httplib::Stream {
+ public:
+  SocketStream(int fd, int read_timeout_ms, int write_timeout_ms)
+      : fd_(fd), read_timeout_ms_(read_timeout_ms), write_timeout_ms_(write_timeout_ms) {}
+
+  bool is_readable() const override { return buffered_ < filled_ || wait_for(fd_, POLLIN, read_timeout_ms_); }
+  bool is_writable() const override { return wait_for(fd_, POLLOUT, write_timeout_ms_); }
+
+  ssize_t read(char* out, size_t size) override {
+    if (buffered_ == filled_) {
+      if (!wait_for(fd_, POLLIN, read_timeout_ms_)) return -1;
+      ssize_t n;
+      do {
+        n = ::recv(fd_, buffer_, sizeof(buffer_), 0);
+      } while (n < 0 && errno == EINTR);
+      if (n <= 0) return n;
+      buffered_ = 0;
+      filled_ = static_cast<size_t>(n);
+    }
+    const size_t length = std::min(size, filled_ - buffered_);
+    std::memcpy(out, buffer_ + buffered_, length);
+    buffered_ += length;
+    return static_cast<ssize_t>(length);
+  }
+
+  ssize_t write(const char* data, size_t size) override {
+    if (!is_writable()) return -1;
+    ssize_t n;
+    do {
+      n = ::send(fd_, data, size, MSG_NOSIGNAL);
+    } while (n < 0 && errno == EINTR);
+    return n;
+  }
+
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, false, ip, port); }
+  socket_t socket() const override { return fd_; }
+
+ private:
+  int fd_;
+  int read_timeout_ms_;
+  int write_timeout_ms_;
+  char buffer_[4096];
+  size_t buffered_ = 0;
+  size_t filled_ = 0;
+};
+
+// The method and path of the request line, read without consuming it.
+bool peek_request_line(int fd, int timeout_ms, std::string& method, std::string& path) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  char buffer[2048];
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!wait_for(fd, POLLIN, timeout_ms)) return false;
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_PEEK);
+    if (n <= 0) return false;
+    const std::string_view text(buffer, static_cast<size_t>(n));
+    const size_t end = text.find("\r\n");
+    if (end != std::string_view::npos) {
+      const std::string_view line = text.substr(0, end);
+      const size_t first = line.find(' ');
+      const size_t second = line.find(' ', first + 1);
+      if (first == std::string_view::npos || second == std::string_view::npos) return false;
+      method = std::string(line.substr(0, first));
+      const std::string_view target = line.substr(first + 1, second - first - 1);
+      path = std::string(target.substr(0, target.find('?')));
+      return true;
+    }
+    if (static_cast<size_t>(n) == sizeof(buffer)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Half-closes, reads what the client still sends, then closes, so a reply is
+// not lost to a reset caused by unread request bytes.
+void close_gracefully(int fd) {
+  ::shutdown(fd, SHUT_WR);
+  char sink[4096];
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < deadline && wait_for(fd, POLLIN, 100)) {
+    if (::recv(fd, sink, sizeof(sink), 0) <= 0) break;
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+bool ConnectionServer::process_and_close_socket(socket_t sock) {
+  const int read_timeout_ms = static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
+  const int write_timeout_ms = static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
+  std::string method;
+  std::string path;
+  if (peek_request_line(sock, read_timeout_ms, method, path) && drops_connection && drops_connection(method, path)) {
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return true;
+  }
+  SocketStream stream(sock, read_timeout_ms, write_timeout_ms);
+  bool connection_closed = false;
+  const bool ok = process_request(stream, true, connection_closed, [&](httplib::Request& request) {
+    stream.get_remote_ip_and_port(request.remote_addr, request.remote_port);
+  });
+  close_gracefully(sock);
+  return ok;
+}
+
+}  // namespace wendloft::devserver
