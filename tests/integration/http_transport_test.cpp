@@ -56,10 +56,19 @@ TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
 
 TEST_F(HttpTransportTest, SendsEachMethodAsGiven) {
   for (const char* method : {"GET", "POST", "PUT", "DELETE"}) {
-    ASSERT_TRUE(http_request(*http_, method, url("/v1/test-mode?x=1"), "tok", std::nullopt)) << method;
-    auto seen = last_request();
-    EXPECT_EQ(seen.method, method);
-    EXPECT_EQ(seen.target, "/v1/test-mode?x=1");
+    for (const std::optional<std::string_view> body : {std::optional<std::string_view>(), std::optional<std::string_view>("{\"a\":1}")}) {
+      ASSERT_TRUE(http_request(*http_, method, url("/v1/test-mode?x=1"), "tok", body)) << method;
+      auto seen = last_request();
+      EXPECT_EQ(seen.method, method);
+      EXPECT_EQ(seen.target, "/v1/test-mode?x=1");
+      if (body) {
+        EXPECT_EQ(seen.header("Content-Length"), std::to_string(body->size())) << method;
+      }
+      // The server reads no body of a GET.
+      if (std::string_view(method) != "GET") {
+        EXPECT_EQ(seen.body, body.value_or("")) << method;
+      }
+    }
   }
 }
 

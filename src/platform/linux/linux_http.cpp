@@ -119,9 +119,10 @@ class CurlTransport final : public HttpTransport {
     ok = ok && curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(MAX_SINK_CHUNK_BYTES)) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
-    if (method == "GET") {
+    if (method == "GET" && !request.body) {
       ok = ok && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     } else {
+      // Also a GET with a body: the body options alone would turn it into a POST.
       ok = ok && curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str()) == CURLE_OK;
     }
     if (method == "HEAD") ok = ok && curl_easy_setopt(curl, CURLOPT_NOBODY, 1L) == CURLE_OK;

@@ -148,8 +148,11 @@ std::expected<std::uint16_t, std::string> DevServer::start(const std::string& ho
   server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
     impl.log(fmt::format("{} {} {}", req.method, log_text(req.target), res.status));
   });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (res.body.empty()) reply_error(res, res.status, res.status == 404 ? "not_found" : "failed");
+  // The server's own failures (no such route, a bad request) carry an error code;
+  // a fault's reply stays exactly as the test set it.
+  server.set_error_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+    if (res.body.empty() && !impl.faults.find(req.method, req.path))
+      reply_error(res, res.status, res.status == 404 ? "not_found" : "failed");
   });
   server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
     reply_error(res, 500, "failed");

@@ -1,0 +1,331 @@
+// The local server answers the requests the agent and its settings page make.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+
+#include "core/crypto/digest.hpp"
+#include "core/http/request.hpp"
+#include "core/json/reader.hpp"
+#include "core/json/writer.hpp"
+#include "core/signin/text_routines.hpp"
+#include "support/local_server.hpp"
+#include "support/temp_folder.hpp"
+
+namespace wendloft {
+namespace {
+
+struct Answer {
+  int status = 0;
+  json::Value body;
+  std::string text;
+};
+
+class DevServerTest : public test::LocalServerTest {
+ protected:
+  Answer call(std::string_view method, std::string_view path, std::optional<std::string> token = std::nullopt,
+              std::optional<std::string> body = std::nullopt) {
+    std::optional<std::string_view> token_view;
+    if (token) token_view = *token;
+    std::optional<std::string_view> body_view;
+    if (body) body_view = *body;
+    auto reply = http_request(*http_, method, url(path), token_view, body_view);
+    if (!reply) {
+      ADD_FAILURE() << method << " " << path << ": no reply";
+      return {};
+    }
+    Answer answer{reply->status, {}, reply->body};
+    if (auto value = json::parse(reply->body)) answer.body = std::move(*value);
+    return answer;
+  }
+
+  static std::string text(const json::Value& v, std::string_view key) {
+    const json::Value* member = v.find(key);
+    return member ? member->text : std::string("<missing>");
+  }
+
+  static std::string event(std::string_view id, std::string_view tier = "digest", std::string_view extra = "") {
+    return R"({"id":")" + std::string(id) + R"(","at":"2026-01-02T03:04:05.006Z","source":"example.com",)" +
+           R"("category":"sexual","score":0.75,"tier":")" + std::string(tier) + "\"" + std::string(extra) + "}";
+  }
+
+  static std::string sync_body(const std::string& events) {
+    return R"({"heartbeat":{"at":"2026-01-02T03:04:05.006Z","sharing":true,"os":"Windows 11","app_version":"0.3.2"},)"
+           R"("events":[)" + events + "]}";
+  }
+};
+
+TEST_F(DevServerTest, PasswordAccountsSignDevicesIn) {
+  EXPECT_EQ(text(call("GET", "/v1/info").body, "auth"), "local");
+  const std::string token = register_account("ann");
+  ASSERT_FALSE(token.empty());
+  EXPECT_EQ(call("GET", "/v1/settings", token).status, 200);
+
+  const std::string login = R"({"device":{"install_id":"install-2","name":"Laptop","platform":"windows"},)"
+                            R"("password":"secret-pw","username":"ann"})";
+  auto signed_in = call("POST", "/v1/auth/login", std::nullopt, login);
+  EXPECT_EQ(signed_in.status, 200);
+  EXPECT_NE(text(signed_in.body, "token"), token);
+
+  struct Case {
+    const char* path;
+    const char* body;
+    int status;
+    const char* code;
+  };
+  for (const Case& c : {
+           Case{"/v1/auth/login", R"({"device":{"install_id":"i","name":"n","platform":"windows"},"password":"nope","username":"ann"})", 401, "unauthorized"},
+           Case{"/v1/auth/login", R"({"device":{"install_id":"i","name":"n","platform":"windows"},"password":"x","username":"bob"})", 401, "unauthorized"},
+           Case{"/v1/auth/login", R"({"password":"secret-pw","username":"ann"})", 400, "invalid"},
+           Case{"/v1/auth/register", R"({"device":{"install_id":"i","name":"n","platform":"windows"},"name":"A","password":"pw","username":"ann"})", 409, "username_taken"},
+           Case{"/v1/auth/register", "not json", 400, "invalid"},
+       }) {
+    auto answer = call("POST", c.path, std::nullopt, c.body);
+    EXPECT_EQ(answer.status, c.status) << c.body;
+    EXPECT_EQ(text(answer.body, "error"), c.code) << c.body;
+  }
+  // The account's data folder holds no password and no token in the clear.
+  const std::string stored = test::read_file(data_.path() / "server" / "accounts.json") +
+                             test::read_file(data_.path() / "server" / "devices.json");
+  EXPECT_EQ(stored.find("secret-pw"), std::string::npos);
+  EXPECT_EQ(stored.find(token), std::string::npos);
+}
+
+TEST_F(DevServerTest, EveryAccountRouteNeedsAKnownToken) {
+  const char* routes[][2] = {{"POST", "/v1/sync"},        {"POST", "/v1/monitoring"},       {"GET", "/v1/config?client=windows"},
+                             {"GET", "/v1/model?slot=win-marqo"}, {"GET", "/v1/model/a.onnx"}, {"GET", "/v1/settings"},
+                             {"PUT", "/v1/settings"},     {"GET", "/v1/partners"},          {"POST", "/v1/partners"},
+                             {"DELETE", "/v1/partners/p1"}, {"GET", "/v1/devices"},          {"DELETE", "/v1/devices/d1"},
+                             {"GET", "/v1/reports"},      {"POST", "/v1/reports/send-now"}, {"POST", "/v1/reports/r1/false-alarm"},
+                             {"POST", "/v1/test-mode"},   {"DELETE", "/v1/test-mode"},      {"DELETE", "/v1/account"}};
+  for (const auto& [method, path] : routes) {
+    auto answer = call(method, path, "unknown-token", "{}");
+    EXPECT_EQ(answer.status, 401) << method << " " << path;
+    EXPECT_EQ(text(answer.body, "error"), "unauthorized") << method << " " << path;
+  }
+}
+
+TEST_F(DevServerTest, SyncStoresEventsAndAnswersWithSettings) {
+  const std::string token = register_account("sam");
+  auto synced = call("POST", "/v1/sync", token, sync_body(event("e1", "urgent") + "," + event("e2", "digest", R"(,"looks":2,"found":"word")")));
+  ASSERT_EQ(synced.status, 200) << synced.text;
+  const json::Value* settings = synced.body.find("settings");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(text(*settings, "name"), "sam");
+  EXPECT_NE(settings->find("thresholds"), nullptr);
+
+  // The same batch again (a lost reply) is taken once; an empty batch is a heartbeat.
+  EXPECT_EQ(call("POST", "/v1/sync", token, sync_body(event("e1", "urgent"))).status, 200);
+  EXPECT_EQ(call("POST", "/v1/sync", token, sync_body("")).status, 200);
+
+  auto reports = call("GET", "/v1/reports", token);
+  ASSERT_EQ(reports.status, 200);
+  const json::Value* items = reports.body.find("items");
+  ASSERT_NE(items, nullptr);
+  ASSERT_EQ(items->items.size(), 2u);
+  EXPECT_EQ(text(items->items[0], "id"), "e2");
+  EXPECT_EQ(text(items->items[0], "status"), "next_report");
+  EXPECT_EQ(text(items->items[0], "evidence"), "word");
+  EXPECT_EQ(text(items->items[1], "status"), "emailed");
+
+  auto devices = call("GET", "/v1/devices", token);
+  ASSERT_EQ(devices.body.find("items")->items.size(), 1u);
+  EXPECT_NE(text(devices.body.find("items")->items[0], "last_sync_at"), "<missing>");
+}
+
+TEST_F(DevServerTest, MalformedSyncsAreRefusedWholeWith400) {
+  const std::string token = register_account("max");
+  for (const std::string& body : {
+           sync_body(event("ok") + "," + R"({"id":"bad","at":"x","source":"s","category":"sexual","score":"high","tier":"digest"})"),
+           sync_body(event("ok") + "," + event("x", "sometime")),
+           sync_body(R"({"id":"x","at":"a","source":"s","category":"c","score":1.5,"tier":"digest"})"),
+           sync_body(event("x", "digest", R"(,"looks":256)")),
+           sync_body(R"({"id":"x","at":"a","category":"c","score":0.5,"tier":"digest"})"),
+           sync_body(event("x") + "," + event("x", "digest", R"(,"id":"again")")),
+       }) {
+    auto answer = call("POST", "/v1/sync", token, body);
+    EXPECT_EQ(answer.status, 400) << body;
+    EXPECT_EQ(text(answer.body, "error"), "invalid_event") << body;
+  }
+  for (const std::string body : {R"({"events":[]})", R"({"heartbeat":{"at":"a","sharing":"yes","os":"o","app_version":"v"},"events":[]})", "[]"}) {
+    EXPECT_EQ(call("POST", "/v1/sync", token, body).status, 400) << body;
+  }
+  auto reports = call("GET", "/v1/reports", token);
+  EXPECT_TRUE(reports.body.find("items")->items.empty());
+}
+
+TEST_F(DevServerTest, ARestartKeepsAccountsDevicesAndEvents) {
+  const std::string token = register_account("rita");
+  ASSERT_EQ(call("POST", "/v1/sync", token, sync_body(event("kept"))).status, 200);
+  ASSERT_EQ(call("PUT", "/v1/settings", token, R"({"digest_hour":21})").status, 200);
+  restart();
+  auto reports = call("GET", "/v1/reports", token);
+  ASSERT_EQ(reports.status, 200);
+  ASSERT_EQ(reports.body.find("items")->items.size(), 1u);
+  EXPECT_EQ(text(reports.body.find("items")->items[0], "id"), "kept");
+  EXPECT_EQ(call("GET", "/v1/settings", token).body.find("digest_hour")->text, "21");
+}
+
+TEST_F(DevServerTest, ADamagedDataFileStopsTheStartInsteadOfBeingOverwritten) {
+  server_->stop();
+  test::write_file(data_.path() / "server" / "accounts.json", "[{\"id\":");
+  devserver::DevServer broken({data_.path() / "server", "local", {}});
+  EXPECT_FALSE(broken.start());
+  EXPECT_EQ(test::read_file(data_.path() / "server" / "accounts.json"), "[{\"id\":");
+}
+
+TEST_F(DevServerTest, SettingsChangeOnlyWithValidValues) {
+  const std::string token = register_account("tess");
+  auto changed = call("PUT", "/v1/settings", token,
+                      R"({"tz":"Europe/Berlin","digest_freq":"weekly","thresholds":{"digest":0.5,"urgent":0.8}})");
+  ASSERT_EQ(changed.status, 200);
+  EXPECT_EQ(text(changed.body, "tz"), "Europe/Berlin");
+  EXPECT_EQ(text(changed.body, "digest_freq"), "weekly");
+  for (const char* body : {R"({"digest_hour":24})", R"({"digest_hour":7.5})", R"({"digest_freq":"hourly"})",
+                           R"({"thresholds":{"digest":0.9,"urgent":0.5}})", R"({"tz":5})", R"({"tz":"UTC","digest_hour":-1})"}) {
+    EXPECT_EQ(call("PUT", "/v1/settings", token, body).status, 400) << body;
+  }
+  EXPECT_EQ(text(call("GET", "/v1/settings", token).body, "tz"), "Europe/Berlin");
+}
+
+TEST_F(DevServerTest, PartnersReportsAndTestMode) {
+  const std::string token = register_account("una");
+  EXPECT_EQ(call("POST", "/v1/reports/send-now", token).status, 409);
+  EXPECT_EQ(call("POST", "/v1/partners", token, R"({"email":"not-an-address"})").status, 400);
+  auto partner = call("POST", "/v1/partners", token, R"({"email":"pal@example.com"})");
+  ASSERT_EQ(partner.status, 200);
+  EXPECT_EQ(text(partner.body, "status"), "pending");
+  EXPECT_EQ(call("GET", "/v1/partners", token).body.find("items")->items.size(), 1u);
+
+  ASSERT_EQ(call("POST", "/v1/sync", token, sync_body(event("r1"))).status, 200);
+  auto marked = call("POST", "/v1/reports/r1/false-alarm", token, R"({"false_alarm":true})");
+  ASSERT_EQ(marked.status, 200);
+  EXPECT_TRUE(marked.body.find("false_alarm")->boolean);
+  EXPECT_EQ(call("POST", "/v1/reports/r1/false-alarm", token, R"({"false_alarm":"yes"})").status, 400);
+  EXPECT_EQ(call("POST", "/v1/reports/zz/false-alarm", token, R"({"false_alarm":true})").status, 404);
+
+  EXPECT_EQ(call("POST", "/v1/reports/send-now", token).status, 200);
+  EXPECT_EQ(call("POST", "/v1/reports/send-now", token).status, 429);
+  EXPECT_EQ(call("POST", "/v1/reports/r1/false-alarm", token, R"({"false_alarm":false})").status, 409);
+  EXPECT_EQ(text(call("GET", "/v1/reports", token).body.find("items")->items[0], "status"), "reported");
+
+  auto test_mode = call("POST", "/v1/test-mode", token);
+  ASSERT_EQ(test_mode.status, 200);
+  EXPECT_EQ(text(test_mode.body, "test_until").size(), 24u);
+  EXPECT_EQ(text(call("GET", "/v1/settings", token).body, "test_until"), text(test_mode.body, "test_until"));
+  EXPECT_EQ(call("DELETE", "/v1/test-mode", token).status, 204);
+  EXPECT_TRUE(call("GET", "/v1/settings", token).body.find("test_until")->is_null());
+
+  EXPECT_EQ(call("DELETE", "/v1/partners/" + text(partner.body, "id"), token).status, 204);
+  EXPECT_EQ(call("DELETE", "/v1/partners/" + text(partner.body, "id"), token).status, 404);
+}
+
+TEST_F(DevServerTest, RemovingADeviceOrTheAccountEndsItsToken) {
+  const std::string first = register_account("vic", "install-a");
+  const std::string login = R"({"device":{"install_id":"install-b","name":"Other","platform":"windows"},)"
+                            R"("password":"secret-pw","username":"vic"})";
+  const std::string second = text(call("POST", "/v1/auth/login", std::nullopt, login).body, "token");
+  auto devices = call("GET", "/v1/devices", first).body.find("items")->items;
+  ASSERT_EQ(devices.size(), 2u);
+  const std::string other_id = text(devices[0], "name") == "Other" ? text(devices[0], "id") : text(devices[1], "id");
+  EXPECT_EQ(call("DELETE", "/v1/devices/" + other_id, first).status, 204);
+  EXPECT_EQ(call("GET", "/v1/settings", second).status, 401);
+  EXPECT_EQ(call("DELETE", "/v1/account", first).status, 204);
+  EXPECT_EQ(call("GET", "/v1/settings", first).status, 401);
+  EXPECT_EQ(call("POST", "/v1/auth/login", std::nullopt, login).status, 401);
+}
+
+TEST_F(DevServerTest, TuningComesFromItsFileOrIsMissing) {
+  const std::string token = register_account("wes");
+  EXPECT_EQ(call("GET", "/v1/config?client=windows", token).status, 404);
+  test::write_file(data_.path() / "server" / "tuning.json", R"({"version":"7","sampleIntervalSeconds":5})");
+  auto tuning = call("GET", "/v1/config?client=windows", token);
+  EXPECT_EQ(tuning.status, 200);
+  EXPECT_EQ(tuning.text, R"({"version":"7","sampleIntervalSeconds":5})");
+  EXPECT_EQ(call("GET", "/v1/config?client=mac", token).status, 404);
+}
+
+TEST_F(DevServerTest, ModelsAreDescribedAndDownloadedFromTheModelsFolder) {
+  const std::string token = register_account("xia");
+  const auto models = data_.path() / "server" / "models";
+  std::filesystem::create_directories(models);
+  const std::string bytes(200'000, 'm');
+  test::write_file(models / "marqo-2.onnx", bytes);
+  test::write_file(models / "manifest.json", R"({"win-marqo":{"name":"marqo","version":"2","file":"marqo-2.onnx"}})");
+
+  EXPECT_EQ(call("GET", "/v1/model?slot=win-freepik", token).status, 404);
+  auto info = call("GET", "/v1/model?slot=win-marqo", token);
+  ASSERT_EQ(info.status, 200) << info.text;
+  EXPECT_EQ(text(info.body, "url"), "/v1/model/marqo-2.onnx");
+  EXPECT_EQ(info.body.find("bytes")->text, "200000");
+  const Sha256 digest = sha256_digest(bytes);
+  std::string hex;
+  for (auto b : digest) hex += fmt::format("{:02x}", b);
+  EXPECT_EQ(text(info.body, "sha256"), hex);
+
+  std::string downloaded;
+  auto status = http_get_stream(*http_, url("/v1/model/marqo-2.onnx"), token, [&](std::string_view chunk) {
+    downloaded.append(chunk);
+    return true;
+  });
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(downloaded, bytes);
+  for (const char* name : {"missing.onnx", "manifest.json", "..", "%2e%2e%2fdevices.json"}) {
+    EXPECT_EQ(http_get_stream(*http_, url(std::string("/v1/model/") + name), token, [](std::string_view) { return true; }),
+              404) << name;
+  }
+}
+
+TEST_F(DevServerTest, BrowserSignInChecksTheProofKey) {
+  register_account("yve");
+  const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
+  const Sha256 digest = sha256_digest(verifier);
+  const std::string challenge = base64url_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), 32));
+  auto page = call("GET", "/v1/auth/workos/start?challenge=" + challenge + "&platform=windows&name=My%20PC&install_id=i9");
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.text.find(challenge), std::string::npos);
+  EXPECT_NE(page.text.find("wendloft://"), std::string::npos);
+
+  // The page's form, as a browser posts it.
+  auto authorize = [&](const std::string& password) {
+    httplib::Client client("127.0.0.1", server_->port());
+    return client.Post("/v1/auth/workos/authorize",
+                       "challenge=" + challenge + "&platform=windows&name=My+PC&install_id=i9&username=yve&password=" +
+                           password,
+                       "application/x-www-form-urlencoded");
+  };
+  auto refused = authorize("wrong");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+  auto approved = authorize("secret-pw");
+  ASSERT_TRUE(approved);
+  ASSERT_EQ(approved->status, 302);
+  const std::string location = approved->get_header_value("Location");
+  ASSERT_TRUE(location.starts_with("wendloft://"));
+  const auto code = query_param(location, "code");
+  ASSERT_TRUE(code);
+
+  const std::string wrong = R"({"code":")" + *code + R"(","verifier":"not-the-verifier"})";
+  EXPECT_EQ(call("POST", "/v1/auth/workos/token", std::nullopt, wrong).status, 400);
+  // A code is good for one try, right or wrong.
+  const std::string right = R"({"code":")" + *code + R"(","verifier":")" + verifier + R"("})";
+  EXPECT_EQ(call("POST", "/v1/auth/workos/token", std::nullopt, right).status, 400);
+
+  auto again = authorize("secret-pw");
+  const auto second_code = query_param(again->get_header_value("Location"), "code");
+  auto token = call("POST", "/v1/auth/workos/token", std::nullopt, R"({"code":")" + *second_code + R"(","verifier":")" + verifier + R"("})");
+  ASSERT_EQ(token.status, 200);
+  EXPECT_EQ(call("GET", "/v1/settings", text(token.body, "token")).status, 200);
+}
+
+TEST_F(DevServerTest, ServesTheUpdateFeedFolder) {
+  test::write_file(data_.path() / "server" / "updates" / "windows.json", R"({"version":"0.3.3"})");
+  auto feed = call("GET", "/updates/windows.json");
+  EXPECT_EQ(feed.status, 200);
+  EXPECT_EQ(feed.text, R"({"version":"0.3.3"})");
+  EXPECT_EQ(call("GET", "/updates/missing.json").status, 404);
+}
+
+}  // namespace
+}  // namespace wendloft
