@@ -4,6 +4,7 @@
 
 #include "core/api/api_client.hpp"
 #include "core/api/monitoring.hpp"
+#include "core/state/state.hpp"
 #include "support/fake_http.hpp"
 
 namespace wendloft {
@@ -58,7 +59,11 @@ TEST(ApiRequest, SendsTokenAndBodyToTheJoinedUrl) {
   ASSERT_TRUE(api_request(with_token, "POST", "v1/sync", "{}"));
   ApiSession without_token{"https://s.example:8443", http, std::nullopt};
   ASSERT_TRUE(api_request(without_token, "GET", "v1/info", std::nullopt));
-  ASSERT_EQ(http.exchanges.size(), 2u);
+  ASSERT_TRUE(api_request(api_session(SessionSnapshot{"https://other.example", "snap"}, http), "GET", "v1/settings",
+                          std::nullopt));
+  ASSERT_EQ(http.exchanges.size(), 3u);
+  EXPECT_EQ(http.exchanges[2].host, "other.example");
+  EXPECT_EQ(http.exchanges[2].headers.back(), "Authorization: Bearer snap");
   EXPECT_EQ(http.exchanges[0].path, "/v1/sync");
   EXPECT_EQ(http.exchanges[0].port, 8443);
   EXPECT_EQ(http.exchanges[0].body, "{}");

@@ -5,6 +5,7 @@
 #include "core/api/reply_record.hpp"
 #include "core/http/request.hpp"
 #include "core/json/record.hpp"
+#include "core/state/state.hpp"
 
 namespace wendloft {
 
@@ -14,6 +15,10 @@ std::expected<ErrorBody, json::Error> read_error_body(const json::Value& value) 
   json::Record record(value, "struct ErrorBody", kFields);
   record.required(0, body.error);
   return record.finish(std::move(body));
+}
+
+ApiSession api_session(const SessionSnapshot& snapshot, platform::HttpTransport& http) {
+  return {snapshot.base_url, http, snapshot.token};
 }
 
 std::string join_url(std::string_view base, std::string_view path) {

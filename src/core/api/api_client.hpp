@@ -13,6 +13,8 @@
 
 namespace wendloft {
 
+struct SessionSnapshot;
+
 // What one piece of server work runs with; built from a session snapshot so no
 // lock is held across the network.
 struct ApiSession {
@@ -20,6 +22,9 @@ struct ApiSession {
   platform::HttpTransport& http;
   std::optional<std::string> token;  // absent only for the sign-in calls
 };
+
+// The session of background work: the snapshot's base URL and token.
+ApiSession api_session(const SessionSnapshot& snapshot, platform::HttpTransport& http);
 
 // The server's error reply {"error": code}.
 struct ErrorBody {
