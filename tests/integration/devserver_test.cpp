@@ -1,5 +1,4 @@
 // The local server answers the requests the agent and its settings page make.
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -259,10 +258,7 @@ TEST_F(DevServerTest, ModelsAreDescribedAndDownloadedFromTheModelsFolder) {
   ASSERT_EQ(info.status, 200) << info.text;
   EXPECT_EQ(text(info.body, "url"), "/v1/model/marqo-2.onnx");
   EXPECT_EQ(info.body.find("bytes")->text, "200000");
-  const Sha256 digest = sha256_digest(bytes);
-  std::string hex;
-  for (auto b : digest) hex += fmt::format("{:02x}", b);
-  EXPECT_EQ(text(info.body, "sha256"), hex);
+  EXPECT_EQ(text(info.body, "sha256"), digest_hex(sha256_digest(bytes)));
 
   std::string downloaded;
   auto status = http_get_stream(*http_, url("/v1/model/marqo-2.onnx"), token, [&](std::string_view chunk) {

@@ -8,16 +8,6 @@
 namespace wendloft {
 namespace {
 
-std::string hex(const Sha256& digest) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (auto byte : digest) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
-}
-
 TEST(QueryParam, ReadsTheFirstMatchingParameter) {
   struct Case {
     const char* address;
@@ -71,9 +61,14 @@ TEST(Base64Url, UsesTheUrlSafeAlphabetWithoutPadding) {
   EXPECT_EQ(encoded.find_first_of("=+/"), std::string::npos);
 }
 
+TEST(Hex, WritesTwoLowerCaseDigitsPerByte) {
+  EXPECT_EQ(hex_lower(""), "");
+  EXPECT_EQ(hex_lower(std::string_view("\x00\x0f\xa0\xff", 4)), "000fa0ff");
+}
+
 TEST(Sha256, MatchesKnownDigestsWholeAndInPieces) {
-  EXPECT_EQ(hex(sha256_digest("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(hex(sha256_digest("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(digest_hex(sha256_digest("")), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(digest_hex(sha256_digest("abc")), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   Sha256Stream stream;
   stream.update("a");
   stream.update("");

@@ -42,6 +42,22 @@ Sha256 Sha256Stream::finish() {
   return digest;
 }
 
+std::string hex_lower(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
+}
+
+std::string digest_hex(const Sha256& digest) {
+  return hex_lower(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
+}
+
 std::string base64url_encode(std::string_view bytes) {
   static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
   std::string out;

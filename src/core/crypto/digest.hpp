@@ -22,6 +22,11 @@ class Sha256Stream {
   alignas(64) unsigned char state_[208];
 };
 
+// Two lower-case hexadecimal digits per byte, in order.
+std::string hex_lower(std::string_view bytes);
+// The 64 lower-case hexadecimal digits of a digest.
+std::string digest_hex(const Sha256& digest);
+
 // RFC 4648 section 5 alphabet, without '=' padding: 32 bytes give 43 characters.
 std::string base64url_encode(std::string_view bytes);
 

@@ -58,13 +58,7 @@ std::optional<std::pair<std::uint64_t, std::string>> measure(const fs::path& pat
     digest.update(std::string_view(block.data(), got));
     total += got;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (auto byte : digest.finish()) {
-    hex += kHex[byte >> 4];
-    hex += kHex[byte & 15];
-  }
-  return std::pair{total, hex};
+  return std::pair{total, digest_hex(digest.finish())};
 }
 
 }  // namespace

@@ -244,26 +244,12 @@ Device* Store::device_by_token_hash(const std::string& hash) {
   return nullptr;
 }
 
-std::string hex_digest(std::string_view bytes) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (auto byte : sha256_digest(bytes)) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
-}
+std::string hex_digest(std::string_view bytes) { return digest_hex(sha256_digest(bytes)); }
 
 std::string random_id() {
-  std::array<unsigned char, 8> bytes{};
+  std::array<char, 8> bytes{};
   randombytes_buf(bytes.data(), bytes.size());
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (auto byte : bytes) {
-    out += kHex[byte >> 4];
-    out += kHex[byte & 15];
-  }
-  return out;
+  return hex_lower(std::string_view(bytes.data(), bytes.size()));
 }
 
 std::string random_token() {
