@@ -11,6 +11,7 @@
 #include "core/onnx/environment.hpp"
 #include "core/onnx/model_slot.hpp"
 #include "core/stats/scan_stats.hpp"
+#include "core/vision/image_view.hpp"
 
 namespace wendloft {
 
@@ -63,12 +64,7 @@ ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot sl
                          const std::expected<OnnxEnvironment, std::string>& environment = onnx_environment_init());
 
 // A crop of an image in pixels.
-struct CropBox {
-  std::uint32_t x = 0;
-  std::uint32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
+using CropBox = PixelRect;
 
 // Resamples the crop of B, G, R, A pixels bilinearly to the slot's N x N and
 // writes the normalised R, G and B planes into `planes` (3 x N x N floats). The

@@ -22,6 +22,15 @@ struct ImageView {
   const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const { return bytes.data() + y * stride + std::size_t{x} * 4; }
 };
 
+// A rectangle of pixels: x, y, width, height.
+struct PixelRect {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
 // A view of tightly packed rows.
 inline ImageView packed_view(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
   return ImageView{bytes, width, height, std::size_t{width} * 4};
