@@ -1,5 +1,6 @@
 // Screen text on Linux: Tesseract 5 with the English data, one recognition at a
 // time on a worker thread, OpenMP held to one thread.
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
@@ -19,6 +20,15 @@ constexpr std::uint32_t kTesseractMaxDimension = 32'767;
 constexpr std::int32_t kBusy = static_cast<std::int32_t>(0x800700AAu);  // ERROR_BUSY
 constexpr std::int32_t kInvalidArgument = static_cast<std::int32_t>(0x80070057u);  // E_INVALIDARG
 constexpr std::int32_t kFailed = static_cast<std::int32_t>(0x80004005u);  // E_FAIL
+
+// Tesseract's OpenMP runtime read OMP_THREAD_LIMIT when it was loaded, before
+// any code of ours ran (and Tesseract asks for thread counts of its own). No
+// active parallel levels make every parallel region run on the calling thread.
+void use_one_openmp_thread() {
+  using SetLevels = void (*)(int);
+  static const auto set_levels = reinterpret_cast<SetLevels>(::dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+  if (set_levels != nullptr) set_levels(0);
+}
 
 std::u16string to_utf16(const char* utf8) {
   const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8 != nullptr ? utf8 : "");
@@ -63,7 +73,7 @@ std::vector<OcrResultLine> read_lines(tesseract::TessBaseAPI& api) {
 class TesseractEngine : public OcrEngine {
  public:
   static std::unique_ptr<OcrEngine> create() {
-    ::setenv("OMP_THREAD_LIMIT", "1", 1);  // before Tesseract starts OpenMP
+    ::setenv("OMP_THREAD_LIMIT", "1", 0);  // for a runtime loaded later, and for child processes
     auto engine = std::unique_ptr<TesseractEngine>(new TesseractEngine());
     if (engine->api_.Init(nullptr, "eng") != 0) return nullptr;
     engine->api_.SetVariable("debug_file", "/dev/null");
@@ -104,6 +114,7 @@ class TesseractEngine : public OcrEngine {
     auto operation = std::make_shared<CompletableOcrOperation>();
     running_ = operation;
     worker_ = std::thread([this, image, operation] {
+      use_one_openmp_thread();
       api_.SetImage(image->rgb.data(), static_cast<int>(image->width), static_cast<int>(image->height), 3,
                     static_cast<int>(image->width * 3));
       api_.SetSourceResolution(96);

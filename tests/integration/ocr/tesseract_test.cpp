@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "core/capture/acquire_frame.hpp"
 #include "core/capture/frame_reads.hpp"
@@ -82,6 +84,37 @@ TEST_F(TesseractTest, ReadsTextCapturedFromTheScreenAtItsReadLevel) {
   auto lines = recognize_text(*ocr.engine, *frame);
   ASSERT_TRUE(lines) << lines.error().message;
   expect_fixture_lines(*lines, image, 1.0f);
+}
+
+std::size_t thread_count() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+  return count;
+}
+
+TEST_F(TesseractTest, RecognitionRunsOnOneThreadBesideTheCaller) {
+  std::vector<test::TextPlacement> dense;
+  for (int row = 0; row < 30; ++row) dense.push_back({"Many words on many lines for the engine", 20, 30 + row * 30});
+  // (Tesseract may split such uniform lines into columns: at least one line each.)
+  const test::FakeImage image = test::render_text_image(1600, 940, dense, 20);
+  auto engine = platform::create_ocr_engine_from_user_profile_languages();
+  ASSERT_TRUE(engine);
+  const std::size_t before = thread_count();
+  auto bitmap = engine->create_bitmap(image.bgra, image.width, image.height);
+  ASSERT_TRUE(bitmap);
+  auto operation = engine->recognize_async(*bitmap);
+  ASSERT_TRUE(operation);
+  auto again = engine->recognize_async(*bitmap);
+  ASSERT_FALSE(again) << "one recognition at a time";
+  std::size_t most = 0;
+  while (!(*operation)->completed()) {
+    most = std::max(most, thread_count());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_LE(most, before + 1) << "OpenMP must not add threads";
+  auto lines = (*operation)->result();
+  ASSERT_TRUE(lines);
+  EXPECT_GE(lines->size(), 30u);
 }
 
 TEST_F(TesseractTest, NoLanguageDataMeansNoEngine) {
