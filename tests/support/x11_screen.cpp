@@ -53,6 +53,12 @@ void X11Screen::set_monitors(const std::vector<MonitorLayout>& monitors) {
   for (const MonitorLayout& layout : monitors) {
     XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, 0);
     monitor->name = XInternAtom(display_, layout.name, False);
+    int count = 0;  // a monitor of that name is replaced
+    XRRMonitorInfo* existing = XRRGetMonitors(display_, root_of(display_), False, &count);
+    for (int i = 0; i < count; ++i) {
+      if (existing[i].name == monitor->name) XRRDeleteMonitor(display_, root_of(display_), monitor->name);
+    }
+    if (existing != nullptr) XRRFreeMonitors(existing);
     monitor->x = layout.x;
     monitor->y = layout.y;
     monitor->width = layout.width;
