@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UrlSplit, RefusesBadPortsAndBrackets) {
   for (const char* url : {"https://host:/x", "https://host:99999/x", "https://host:8a/x", "https://host:+/x",
                           "https://host:-1/x", "https://host:65536/x", "https://[::1]:/x", "https://[::1]junk/",
-                          "https://[not-an-address]/", "https://a:b:c/"}) {
+                          "https://[not-an-address]/", "https://a:b:c/", "https://host/a b",
+                          "https://host/x\r\nX-Evil: 1", "https://host/\x7f", "https://host/\t"}) {
     EXPECT_FALSE(split_url(url)) << url;
   }
 }

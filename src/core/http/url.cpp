@@ -148,6 +148,11 @@ std::optional<UrlTarget> split_url(std::string_view url) {
   const std::size_t slash = url.find('/');
   std::string_view authority = url.substr(0, slash);
   target.path = slash == std::string_view::npos ? "/" : std::string(url.substr(slash));
+  // Spaces and control characters would change the request line itself.
+  for (char c : target.path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) return std::nullopt;
+  }
 
   std::optional<std::string_view> port_text;
   if (authority.starts_with('[')) {

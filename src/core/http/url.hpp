@@ -23,7 +23,8 @@ std::optional<std::uint16_t> parse_port(std::string_view text);
 // Splits "http://" and "https://" URLs (schemes in lower case only). The authority
 // runs to the first '/'; it must be a host name, a dotted IPv4 address or a
 // bracketed IPv6 address, optionally followed by ':' and a port. Anything else in
-// it ('@', '?', '#', spaces, control characters, a bad port) refuses the URL.
+// it ('@', '?', '#', spaces, control characters, a bad port) refuses the URL, and
+// so does a space or control character in the path.
 std::optional<UrlTarget> split_url(std::string_view url);
 
 // "localhost", 10/8, 127/8, 100.64/10, 172.16/12, 192.168/16, ::1 and fc00::/7.
