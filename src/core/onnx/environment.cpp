@@ -3,10 +3,23 @@
 #include <fmt/format.h>
 
 #include <mutex>
+#include <utility>
 
 #include "platform/environment.hpp"
 
 namespace wendloft {
+
+OnnxEnvironment::~OnnxEnvironment() {
+  if (api == nullptr) return;
+  if (cpu_memory != nullptr) api->ReleaseMemoryInfo(cpu_memory);
+  if (env != nullptr) api->ReleaseEnv(env);
+}
+
+OnnxEnvironment::OnnxEnvironment(OnnxEnvironment&& other) noexcept
+    : library(std::move(other.library)),
+      api(std::exchange(other.api, nullptr)),
+      env(std::exchange(other.env, nullptr)),
+      cpu_memory(std::exchange(other.cpu_memory, nullptr)) {}
 
 std::string take_error(const ort::Api& api, ort::StatusPtr status) {
   if (status == nullptr) return {};
@@ -46,16 +59,12 @@ std::expected<OnnxEnvironment, std::string> create_onnx_environment(platform::Li
   const ort::Api& api = *runtime.api;
   if (auto error = take_error(api, api.CreateEnv(ort::LOG_WARNING, "tessarn", &runtime.env)); !error.empty())
     return std::unexpected(error);
-  if (auto error = take_error(api, api.DisableTelemetryEvents(runtime.env)); !error.empty()) {
-    api.ReleaseEnv(runtime.env);
+  if (auto error = take_error(api, api.DisableTelemetryEvents(runtime.env)); !error.empty())
     return std::unexpected(error);
-  }
   if (auto error = take_error(api, api.CreateCpuMemoryInfo(ort::DEVICE_ALLOCATOR, ort::MEMORY_DEFAULT,
                                                            &runtime.cpu_memory));
-      !error.empty()) {
-    api.ReleaseEnv(runtime.env);
+      !error.empty())
     return std::unexpected(error);
-  }
   return runtime;
 }
 

@@ -18,6 +18,12 @@ inline constexpr const char* ONNX_RUNTIME_LIBRARY = "libonnxruntime.so.1";
 #endif
 
 struct OnnxEnvironment {
+  OnnxEnvironment() = default;
+  ~OnnxEnvironment();
+  OnnxEnvironment(OnnxEnvironment&& other) noexcept;
+  OnnxEnvironment& operator=(OnnxEnvironment&&) = delete;
+  OnnxEnvironment(const OnnxEnvironment&) = delete;
+
   std::unique_ptr<platform::DynamicLibrary> library;
   const ort::Api* api = nullptr;
   ort::Env* env = nullptr;

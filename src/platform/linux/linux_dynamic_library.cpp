@@ -21,7 +21,9 @@ class LinuxDynamicLibrary final : public DynamicLibrary {
 class LinuxLibraryLoader final : public LibraryLoader {
  public:
   std::expected<std::unique_ptr<DynamicLibrary>, std::string> open(const std::filesystem::path& path) override {
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: a runtime library keeps threads, exit handlers and static
+    // state that must outlive any handle to it.
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (handle == nullptr) {
       const char* error = ::dlerror();
       return std::unexpected(std::string(error != nullptr ? error : "the library could not be loaded"));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "core/onnx/model_session.hpp"
 #include "core/time/unix_time.hpp"
@@ -37,7 +36,12 @@ TEST_F(LoadModel, LoadsOnceCountsAndLogs) {
   EXPECT_EQ(stats.marqoLoads, 1u);
   EXPECT_GT(stats.marqoLoadMs, 0.0);
   EXPECT_EQ(stats.stage2Loads, 0u);
-  EXPECT_TRUE(std::regex_search(log_text(), std::regex(R"(\] model-loaded marqo ms=\d+\n)"))) << log_text();
+  const std::string log = log_text();
+  const auto at = log.find("] model-loaded marqo ms=");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string ms = log.substr(at + 24, log.find('\n', at) - at - 24);
+  EXPECT_FALSE(ms.empty());
+  EXPECT_EQ(ms.find_first_not_of("0123456789"), std::string::npos) << ms;
   EXPECT_EQ(count_of(log_text(), "model-loaded"), 1u);
 }
 
