@@ -98,6 +98,7 @@ bool peek_request_line(int fd, int timeout_ms, std::string& method, std::string&
     const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_PEEK);
     if (n <= 0) return false;
     const std::string_view text(buffer, static_cast<size_t>(n));
+    if (text[0] < 'A' || text[0] > 'Z') return false;  // not HTTP (a TLS hello, say)
     const size_t end = text.find("\r\n");
     if (end != std::string_view::npos) {
       const std::string_view line = text.substr(0, end);
