@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/onnx/model_session.hpp"
+#include "core/scoring/combine_scores.hpp"
 #include "support/test_images.hpp"
 
 namespace wendloft {
@@ -139,6 +140,12 @@ TEST(RunModel, OutputsAreFlattenedInOrderAndMustBeFloat) {
     auto values = run(session_of(c.model, ModelSlot::freepik), image, {0, 0, 8, 8});
     ASSERT_TRUE(values) << c.model << ": " << values.error();
     EXPECT_EQ(*values, c.expected) << c.model;
+  }
+  // Four values make a freepik closer look but not a mobilenet one.
+  for (ModelSlot slot : {ModelSlot::freepik, ModelSlot::mobilenet}) {
+    auto values = run(session_of("constant4.onnx", slot), image, {0, 0, 8, 8});
+    ASSERT_TRUE(values) << values.error();
+    EXPECT_EQ(stage2_from_outputs(slot, *values).has_value(), slot == ModelSlot::freepik);
   }
   auto integers = run(session_of("int64_output.onnx", ModelSlot::marqo), image, {0, 0, 8, 8});
   ASSERT_FALSE(integers);
