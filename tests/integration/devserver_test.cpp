@@ -9,6 +9,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "core/signin/text_routines.hpp"
+#include "core/thresholds/thresholds.hpp"
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
 
@@ -111,8 +112,13 @@ TEST_F(DevServerTest, SyncStoresEventsAndAnswersWithSettings) {
   ASSERT_EQ(synced.status, 200) << synced.text;
   const json::Value* settings = synced.body.find("settings");
   ASSERT_NE(settings, nullptr);
-  EXPECT_EQ(text(*settings, "name"), "sam");
-  EXPECT_NE(settings->find("thresholds"), nullptr);
+  // The agent reads it as its server settings document.
+  auto read = read_server_settings(*settings);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->name, "sam");
+  EXPECT_EQ(read->thresholds.digest, 0.6);
+  EXPECT_EQ(read->thresholds.urgent, 0.9);
+  EXPECT_FALSE(read->test_until);
 
   // The same batch again (a lost reply) is taken once; an empty batch is a heartbeat.
   EXPECT_EQ(call("POST", "/v1/sync", token, sync_body(event("e1", "urgent"))).status, 200);
@@ -179,8 +185,11 @@ TEST_F(DevServerTest, SettingsChangeOnlyWithValidValues) {
   auto changed = call("PUT", "/v1/settings", token,
                       R"({"tz":"Europe/Berlin","digest_freq":"weekly","thresholds":{"digest":0.5,"urgent":0.8}})");
   ASSERT_EQ(changed.status, 200);
-  EXPECT_EQ(text(changed.body, "tz"), "Europe/Berlin");
-  EXPECT_EQ(text(changed.body, "digest_freq"), "weekly");
+  auto read = read_server_settings(changed.body);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->tz, "Europe/Berlin");
+  EXPECT_EQ(read->digest_freq, "weekly");
+  EXPECT_EQ(read->thresholds.digest, 0.5);
   for (const char* body : {R"({"digest_hour":24})", R"({"digest_hour":7.5})", R"({"digest_freq":"hourly"})",
                            R"({"thresholds":{"digest":0.9,"urgent":0.5}})", R"({"tz":5})", R"({"tz":"UTC","digest_hour":-1})"}) {
     EXPECT_EQ(call("PUT", "/v1/settings", token, body).status, 400) << body;
