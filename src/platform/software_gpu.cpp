@@ -97,13 +97,23 @@ void SoftwareGpuContext::unmap(GpuTexture&) {}
 void box_filter_half(const std::uint8_t* source, std::uint32_t source_width, std::uint32_t source_height,
                      std::uint32_t source_pitch, std::uint8_t* target, std::uint32_t target_width,
                      std::uint32_t target_height, std::uint32_t target_pitch) {
+  // Columns whose 2x2 block lies wholly inside the source take the fast path.
+  const std::uint32_t whole_columns = std::min(target_width, source_width / 2);
   for (std::uint32_t row = 0; row < target_height; ++row) {
     const std::uint32_t top = std::min(row * 2, source_height - 1);
     const std::uint32_t bottom = std::min(row * 2 + 1, source_height - 1);
     const std::uint8_t* upper = source + std::size_t{top} * source_pitch;
     const std::uint8_t* lower = source + std::size_t{bottom} * source_pitch;
     std::uint8_t* out = target + std::size_t{row} * target_pitch;
-    for (std::uint32_t column = 0; column < target_width; ++column) {
+    for (std::uint32_t column = 0; column < whole_columns; ++column) {
+      const std::uint8_t* a = upper + std::size_t{column} * 8;
+      const std::uint8_t* b = lower + std::size_t{column} * 8;
+      std::uint8_t* pixel = out + std::size_t{column} * 4;
+      for (std::size_t channel = 0; channel < 4; ++channel) {
+        pixel[channel] = static_cast<std::uint8_t>((a[channel] + a[channel + 4] + b[channel] + b[channel + 4] + 2) / 4);
+      }
+    }
+    for (std::uint32_t column = whole_columns; column < target_width; ++column) {
       const std::size_t left = std::size_t{std::min(column * 2, source_width - 1)} * 4;
       const std::size_t right = std::size_t{std::min(column * 2 + 1, source_width - 1)} * 4;
       for (std::size_t channel = 0; channel < 4; ++channel) {
