@@ -21,6 +21,7 @@ void FakeSessionHost::set_session_token(std::optional<std::string> new_token) {
 }
 
 void FakeSessionHost::set_wake_event() {
+  if (on_wake) on_wake();
   steps.push_back("wake");
   ++wakes;
 }

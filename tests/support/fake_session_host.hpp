@@ -32,6 +32,8 @@ class FakeSessionHost final : public SessionHost {
   std::mutex queue_mutex;
   // Runs inside set_session_token, before the slot changes.
   std::function<void()> on_token_change;
+  // Runs inside set_wake_event, before it is counted.
+  std::function<void()> on_wake;
   int wakes = 0;
   int status_posts = 0;
   // "state", "queue", "token=..." (set_session_token), "wake", "status": in call order.

@@ -96,16 +96,24 @@ TEST_F(SessionTest, SignOutRunsItsStepsInOrder) {
   host.state_value.reported_off = true;
   host.state_value.tuning = Tuning{};
   host.state_value.developer.log_regions = true;
+  save_state(host.state_value);
   push_event(host.queue_value, event("e1"));
   push_event(host.queue_value, event("e2"));
   ASSERT_EQ(load_queue(data() / "queue.json").events.size(), 2u);
   host.steps.clear();
   bool token_file_gone_first = false;
   host.on_token_change = [&] { token_file_gone_first = !fs::exists(data() / "token.bin"); };
+  // By the wake-up the state is saved and the sign-out is logged.
+  bool saved_and_logged_before_wake = false;
+  host.on_wake = [&] {
+    saved_and_logged_before_wake = !load_state(state_path()).onboarding_complete &&
+                                   log_text().find("auth-signed-out reason=user\n") != std::string::npos;
+  };
 
   sign_out(host, "user");
 
   EXPECT_TRUE(token_file_gone_first);
+  EXPECT_TRUE(saved_and_logged_before_wake);
   EXPECT_EQ(host.steps, (std::vector<std::string>{"token=none", "queue", "queue", "state", "wake", "status"}));
   EXPECT_FALSE(is_signed_in(host));
   EXPECT_FALSE(fs::exists(data() / "token.bin"));

@@ -223,6 +223,12 @@ TEST_F(StateFileTest, FormerManagedAddressBecomesTheManagedOne) {
     // Loading never rewrites the file.
     EXPECT_EQ(test::read_file(state_path()), text);
   }
+
+  // The next save writes the new address.
+  save_state(load_text(R"({"server": {"mode": "managed", "baseUrl": ")" + former + R"(/"}})"));
+  EXPECT_NE(test::read_file(state_path())
+                .find("\"server\": {\n    \"mode\": \"managed\",\n    \"baseUrl\": \"" + std::string(MANAGED_BASE_URL) + "\"\n  },"),
+            std::string::npos);
 }
 
 TEST_F(StateFileTest, ModelFileNamesMustStayInTheModelsFolder) {
