@@ -115,6 +115,8 @@ TEST(MatchKeywords, TakesTheFirstHitInItsOrder) {
        KeywordHit{"sex video", true, false, false}},
       {"context in the search", "nothing here", std::nullopt, "hot girls",
        KeywordHit{"hot girl", false, false, false}},
+      {"context patterns go in list order, each in the text and then the search", "adult dating", std::nullopt,
+       "hot girls", KeywordHit{"hot girl", false, false, false}},
       {"context in the text", "adult dating site", "www.example.com", std::nullopt,
        KeywordHit{"adult dating", false, false, false}},
       {"context in the search is not a whole word", "", std::nullopt, "hotgirls", std::nullopt},
@@ -123,6 +125,24 @@ TEST(MatchKeywords, TakesTheFirstHitInItsOrder) {
       {"nothing", "a quiet afternoon", "www.example.com", "weather", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(match_keywords(c.text, c.domain, c.search, kSets), c.hit) << c.name;
+}
+
+TEST(MatchKeywords, BuiltInListsLeaveEverydayNamesAndWordsAlone) {
+  struct Case {
+    const char* text;
+    const char* domain;
+    const char* search;
+  };
+  const Case cases[] = {
+      {"milford town hall opening hours", "www.milfordschools.org", "milford ct weather"},
+      {"press the big button to continue", "www.cambridge.org", "big buttons css"},
+      {"hot water and a warm bath", "www.hotels.com", "strip lights for the club room"},
+      {"analytics dashboard", "analytics.example.net", "essex county cricket"},
+  };
+  const KeywordSets builtin = build_keyword_sets(std::nullopt);
+  for (const Case& c : cases) {
+    EXPECT_EQ(match_keywords(c.text, c.domain, c.search, builtin), std::nullopt) << c.text << " / " << c.domain;
+  }
 }
 
 TEST(MatchKeywords, EmptySetsNeverHit) {
