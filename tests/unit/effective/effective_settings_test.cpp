@@ -194,7 +194,8 @@ TEST(EffectiveSettings, DeveloperThenTuningThenDefault) {
       "windowCheckSeconds": 0, "ocr": {"intervalSeconds": 20, "afterTitleSeconds": 4},
       "stage1": {"tessarnVision": false}, "urgentNeedsTwoCaptures": false, "reviewNeedsTwoCaptures": false,
       "nextCaptureConfirms": false,
-      "stage2": {"perMinute": 3, "keepLoadedSeconds": 90, "marqoGate": 0.25, "skinGate": 0.5, "backoffMarqoHits": true}})");
+      "stage2": {"perMinute": 3, "keepLoadedSeconds": 90, "marqoGate": 0.25, "skinGate": 0.5, "backoffMarqoHits": true,
+                 "model": "mobilenet", "neutralOverrules": false, "neutralOverrulesFrom": 0.8}})");
   const auto from_tuning = build(0.6, 0.9, tuning);
   EXPECT_EQ(from_tuning.episode_window_ms, 60000);
   EXPECT_EQ(from_tuning.sample_interval_ms, 3000);
@@ -210,6 +211,8 @@ TEST(EffectiveSettings, DeveloperThenTuningThenDefault) {
   EXPECT_FALSE(from_tuning.urgent_needs_two);
   EXPECT_FALSE(from_tuning.review_needs_two);
   EXPECT_FALSE(from_tuning.next_capture_confirms);
+  EXPECT_EQ(from_tuning.stage2_model, Stage2Model::mobilenet);
+  EXPECT_FALSE(from_tuning.neutral_overrules);
 
   Developer d;
   d.episode_window_seconds = 1;
@@ -227,6 +230,9 @@ TEST(EffectiveSettings, DeveloperThenTuningThenDefault) {
   d.urgent_needs_two = true;
   d.review_needs_two = true;
   d.next_capture_confirms = true;
+  d.stage2_model = "freepik";
+  d.neutral_overrules = true;
+  d.neutral_overrules_from = 0.7;
   const auto from_developer = build(0.6, 0.9, tuning, d);
   EXPECT_EQ(from_developer.episode_window_ms, 1000);
   EXPECT_EQ(from_developer.sample_interval_ms, -5000);
@@ -243,6 +249,9 @@ TEST(EffectiveSettings, DeveloperThenTuningThenDefault) {
   EXPECT_TRUE(from_developer.urgent_needs_two);
   EXPECT_TRUE(from_developer.review_needs_two);
   EXPECT_TRUE(from_developer.next_capture_confirms);
+  EXPECT_EQ(from_developer.stage2_model, Stage2Model::freepik);
+  EXPECT_TRUE(from_developer.neutral_overrules);
+  EXPECT_EQ(from_developer.neutral_overrules_from, 0.7);
 }
 
 TEST(EffectiveSettings, SecondsToMillisecondsSaturates) {
