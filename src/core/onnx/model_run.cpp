@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -33,7 +34,8 @@ std::vector<Tap> taps(std::uint32_t n, std::uint32_t origin, std::uint32_t size)
   for (std::uint32_t i = 0; i < n; ++i) {
     float s = (static_cast<float>(i) + 0.5f) * scale / static_cast<float>(n) + first - 0.5f;
     s = s < first ? first : (s > last ? last : s);
-    const auto low = static_cast<std::uint32_t>(s);
+    // Far from the origin a float rounds up past the last index: the pixel taken stays inside the crop.
+    const auto low = static_cast<std::uint32_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(s), last_index));
     result[i] = Tap{low, std::min(low + 1, last_index), s - static_cast<float>(low)};
   }
   return result;
