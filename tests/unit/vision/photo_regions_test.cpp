@@ -65,6 +65,27 @@ TEST(FindPhotoRegions, PlainCellsNextToAPhotoJoinIt) {
   EXPECT_EQ(find_photo_regions(image.view()), (std::vector<PhotoRegion>{{8, 8, 96, 48, false}}));
 }
 
+TEST(FindPhotoRegions, GrowthStopsSixteenCellsFromThePhoto) {
+  TestImage image(400, 100);
+  image.paint_photo(8, 8, 48, 48);         // cells 1-6
+  for (std::uint32_t y = 8; y < 56; ++y)  // a plain ramp over cells 7-36
+    for (std::uint32_t x = 56; x < 296; ++x) image.set(x, y, static_cast<std::uint8_t>(96 + (x + y) % 8), 96, 96);
+  // Cells 7-22 lie at most 16 steps away and join; the rest of the ramp does not.
+  EXPECT_EQ(find_photo_regions(image.view()), (std::vector<PhotoRegion>{{8, 8, 22 * 8, 48, false}}));
+}
+
+TEST(FindPhotoRegions, ClosingJoinsPhotosAcrossAStaggeredOneCellGap) {
+  // Two photos whose facing edges step by one cell: the gap is column 7 in the
+  // upper half and column 8 in the lower, so no whole row or column of the pair
+  // is empty. Only the closing makes them one component, and they stay one region.
+  TestImage image(160, 100);
+  image.paint_photo(8, 8, 48, 32, 1);    // cells 1-6, rows 1-4
+  image.paint_photo(8, 40, 56, 32, 2);   // cells 1-7, rows 5-8
+  image.paint_photo(64, 8, 56, 32, 3);   // cells 8-14, rows 1-4
+  image.paint_photo(72, 40, 48, 32, 4);  // cells 9-14, rows 5-8
+  EXPECT_EQ(find_photo_regions(image.view()), (std::vector<PhotoRegion>{{8, 8, 112, 64, false}}));
+}
+
 TEST(FindPhotoRegions, FullHdDisplayIsAnalysedAtHalfSize) {
   ASSERT_EQ(analysis_level(1920, 1080, mip_level_count(1920, 1080)), 1u);
 
