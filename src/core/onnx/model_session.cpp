@@ -96,7 +96,7 @@ std::expected<ModelSession, std::string> create_model_session(const OnnxEnvironm
 }
 
 ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot,
-                         const std::expected<OnnxEnvironment, std::string>& environment) {
+                         EnvironmentSource environment_source) {
   const bool first_stage = slot == ModelSlot::marqo;
   if (!first_stage && slot != sessions.stage2_slot) return nullptr;
   auto& session = first_stage ? sessions.marqo_session : sessions.stage2_session;
@@ -105,6 +105,7 @@ ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot sl
     const auto started = std::chrono::steady_clock::now();
     const std::filesystem::path& file = sessions.model_paths[static_cast<std::size_t>(slot)];
     const std::string_view name = slot_info(slot).name;
+    const auto& environment = environment_source();
     std::expected<ModelSession, std::string> loaded =
         environment ? create_model_session(*environment, file, slot)
                     : std::expected<ModelSession, std::string>(std::unexpected(environment.error()));

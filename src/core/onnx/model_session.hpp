@@ -58,10 +58,15 @@ struct ModelSessions {
   std::int64_t stage2_used_at = 0;
 };
 
+// Where load_model finds the runtime environment.
+using EnvironmentSource = const std::expected<OnnxEnvironment, std::string>& (*)();
+
 // The slot's session, loaded on first need; nothing for a closer-look slot that is
 // not the chosen one, or while a load failure is recorded. Counts loads in `stats`.
+// The environment is asked for only when a load starts, and its making counts as
+// part of the load's time.
 ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot,
-                         const std::expected<OnnxEnvironment, std::string>& environment = onnx_environment_init());
+                         EnvironmentSource environment_source = onnx_environment_init);
 
 // A crop of an image in pixels.
 using CropBox = PixelRect;

@@ -95,15 +95,43 @@ TEST_F(LoadModel, FailureIsRememberedAndLoggedOnce) {
   EXPECT_EQ(stats.marqoLoads, 0u);
 }
 
+// An environment that could not be made; counts how often it is asked for.
+int broken_asked = 0;
+const std::expected<OnnxEnvironment, std::string>& broken_environment() {
+  static const std::expected<OnnxEnvironment, std::string> broken = std::unexpected(std::string("no runtime here"));
+  ++broken_asked;
+  return broken;
+}
+
+// The real environment; counts how often it is asked for.
+int real_asked = 0;
+const std::expected<OnnxEnvironment, std::string>& counted_environment() {
+  ++real_asked;
+  return onnx_environment_init();
+}
+
 TEST_F(LoadModel, EnvironmentFailureBecomesEachSlotsFailure) {
-  const std::expected<OnnxEnvironment, std::string> broken = std::unexpected(std::string("no runtime here"));
+  broken_asked = 0;
   sessions.model_paths[0] = model("probe.onnx");
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken_environment), nullptr);
   EXPECT_EQ(sessions.marqo_error, "probe.onnx: no runtime here");
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::freepik, broken), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::freepik, broken_environment), nullptr);
   EXPECT_EQ(sessions.stage2_error, "freepik-nsfw-448-int8.onnx: no runtime here");
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken_environment), nullptr);
+  EXPECT_EQ(broken_asked, 2) << "a recorded failure does not ask again";
   EXPECT_EQ(count_of(log_text(), "model-load-failed marqo\n"), 1u);
   EXPECT_EQ(count_of(log_text(), "model-load-failed freepik\n"), 1u);
+}
+
+TEST_F(LoadModel, EnvironmentIsAskedForOnlyWhenALoadStarts) {
+  real_asked = 0;
+  sessions.model_paths[0] = model("probe.onnx");
+  sessions.stage2_slot = ModelSlot::freepik;
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet, counted_environment), nullptr);
+  EXPECT_EQ(real_asked, 0) << "a closer-look slot that is not chosen touches nothing";
+  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, counted_environment), nullptr);
+  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, counted_environment), nullptr);
+  EXPECT_EQ(real_asked, 1) << "a loaded session is used as it is";
 }
 
 TEST(ModelSlots, FilesSizesAndServerIds) {
