@@ -96,6 +96,7 @@ class X11WindowSystem : public WindowSystem {
 
   std::expected<DesktopRect, WindowError> window_rect(WindowHandle window) override {
     if (!connect()) return std::unexpected(WindowError{"no X display"});
+    connection_->forget_errors();  // those of earlier queries, such as a gone window's
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display(), window, &attributes) == 0) {
       return std::unexpected(WindowError{"invalid window handle"});

@@ -20,8 +20,11 @@ class Connection {
   Display* display() const { return display_; }
   Window root() const { return DefaultRootWindow(display_); }
 
+  // Forgets the errors of the requests so far on this connection (those of
+  // requests with a reply have arrived once the call returned).
+  void forget_errors();
   // Waits for the server to handle every request so far; the text of an error
-  // one of them caused (then forgotten), or nothing.
+  // one of them caused on this connection (then forgotten), or nothing.
   std::optional<std::string> sync_error();
 
  private:

@@ -71,6 +71,14 @@ TEST_F(X11ForegroundWindowTest, NoActiveWindowMinimisedOrGone) {
   EXPECT_EQ(gone->title, "");
   EXPECT_EQ(gone->bounds, (DesktopRect{0, 0, 0, 0}));
   EXPECT_FALSE(gone->process_id);
+
+  // The errors about the gone window are not blamed on the next one.
+  const unsigned long next = screen.create_window(40, 40, 100, 100);
+  screen.set_window_property(0, "_NET_ACTIVE_WINDOW", next);
+  screen.set_cardinals(next, "_NET_FRAME_EXTENTS", {1, 2, 3, 4});
+  const auto found = read_foreground_window(*windows);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->bounds, (DesktopRect{39, 37, 142, 144})) << "the frame bounds, not the plain rectangle";
 }
 
 }  // namespace
