@@ -50,6 +50,7 @@ TEST_F(ScanTimerTest, BothSignalledTakesTheTimerAndKeepsTheWake) {
   wake->set();
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(timer->wait_with(*wake, 0ms), WaitOutcome::timer);
+  timer->cancel();  // no further firing can come before the wake event
   EXPECT_EQ(timer->wait_with(*wake, 0ms), WaitOutcome::wake);
 }
 
