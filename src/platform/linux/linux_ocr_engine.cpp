@@ -1,7 +1,6 @@
 // Screen text on Linux: Tesseract 5 with the English data, one recognition at a
 // time on a worker thread, OpenMP held to one thread.
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <unicode/unistr.h>
@@ -73,7 +72,8 @@ std::vector<OcrResultLine> read_lines(tesseract::TessBaseAPI& api) {
 class TesseractEngine : public OcrEngine {
  public:
   static std::unique_ptr<OcrEngine> create() {
-    ::setenv("OMP_THREAD_LIMIT", "1", 0);  // for a runtime loaded later, and for child processes
+    // (No OMP_THREAD_LIMIT: the runtime has read it already, and changing the
+    // environment while other threads read it is a race.)
     auto engine = std::unique_ptr<TesseractEngine>(new TesseractEngine());
     if (engine->api_.Init(nullptr, "eng") != 0) return nullptr;
     engine->api_.SetVariable("debug_file", "/dev/null");
