@@ -26,9 +26,16 @@ TEST_F(ScanTimerTest, FiresOnItsPeriodFirstAfterOnePeriod) {
   EXPECT_EQ(timer->wait_with(*wake, 5s), WaitOutcome::timer);
   EXPECT_GE(Clock::now() - armed, 119ms) << "three periods";
 
-  std::this_thread::sleep_for(100ms);  // several periods pass unwatched: one signal
+  // Several periods pass unwatched: they count as one signal, so after reading it
+  // the next wait lasts until a period boundary that lies after the read began.
+  // Only lower bounds are checked, so a loaded machine cannot fail the test.
+  constexpr auto period = 40ms;
+  std::this_thread::sleep_for(100ms);
+  const Clock::time_point before_read = Clock::now();
   EXPECT_EQ(timer->wait_with(*wake, 0ms), WaitOutcome::timer);
-  EXPECT_EQ(timer->wait_with(*wake, 0ms), WaitOutcome::timed_out);
+  const Clock::time_point next_boundary = armed + ((before_read - armed) / period + 1) * period;
+  EXPECT_EQ(timer->wait_with(*wake, 5s), WaitOutcome::timer);
+  EXPECT_GE(Clock::now(), next_boundary - 1ms) << "missed periods were kept as separate signals";
 }
 
 TEST_F(ScanTimerTest, TheWakeEventReleasesAWait) {
