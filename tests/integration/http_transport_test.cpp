@@ -112,7 +112,15 @@ TEST_F(HttpTransportTest, StreamSkipsBodiesOfOtherStatusesAndEmptyBodies) {
   server_->faults().set("GET", "/missing", Fault::reply(404, R"({"error":"not_found"})"));
   server_->faults().set("GET", "/empty", Fault::reply(200));
   server_->faults().set("GET", "/failed", Fault::sized(500, 200'000));
-  for (const auto& [path, expected] : {std::pair{"/missing", 404}, std::pair{"/empty", 200}, std::pair{"/failed", 500}}) {
+  // The status is the answer; a body that breaks off or never comes is not waited for.
+  auto cut_off = Fault::truncated(100'000, 0);
+  cut_off.status = 404;
+  server_->faults().set("GET", "/cut-off", cut_off);
+  auto stalled = Fault::slow(10, 1, 20s);
+  stalled.status = 503;
+  server_->faults().set("GET", "/stalled", stalled);
+  for (const auto& [path, expected] : {std::pair{"/missing", 404}, std::pair{"/empty", 200}, std::pair{"/failed", 500},
+                                       std::pair{"/cut-off", 404}, std::pair{"/stalled", 503}}) {
     int calls = 0;
     auto status = http_get_stream(*http_, url(path), std::nullopt, [&](std::string_view) {
       ++calls;

@@ -21,18 +21,24 @@ struct Transfer {
 
 bool is_success(long status) { return status >= 200 && status <= 299; }
 
+// In stream mode a final reply outside 200-299 ends at its blank header line,
+// before any of its body is waited for or read.
+size_t on_header(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t total = size * count;
+  const std::string_view line(data, total);
+  if (!transfer.stream || (line != "\r\n" && line != "\n")) return total;
+  long status = 0;
+  curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || is_success(status)) return total;  // 1xx: the final reply follows
+  transfer.skipped_body = true;
+  return 0;
+}
+
 size_t on_body(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t total = size * count;
   if (total == 0) return 0;
-  if (transfer.stream) {
-    long status = 0;
-    curl_easy_getinfo(transfer.handle, CURLINFO_RESPONSE_CODE, &status);
-    if (!is_success(status)) {
-      transfer.skipped_body = true;
-      return CURL_WRITEFUNC_ERROR;
-    }
-  }
   for (size_t offset = 0; offset < total; offset += MAX_SINK_CHUNK_BYTES) {
     const size_t length = std::min(MAX_SINK_CHUNK_BYTES, total - offset);
     if (!(*transfer.sink)(std::string_view(data + offset, length))) {
@@ -119,6 +125,8 @@ class CurlTransport final : public HttpTransport {
     ok = ok && curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(MAX_SINK_CHUNK_BYTES)) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK;
+    ok = ok && curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer) == CURLE_OK;
     if (method == "GET" && !request.body) {
       ok = ok && curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     } else {
