@@ -78,6 +78,9 @@ TEST(RequestErrorText, NamesTheVariantAndItsFields) {
   EXPECT_EQ(to_text(RequestError::http(500, "down")), "Http { status: 500, code: Some(\"down\") }");
   EXPECT_EQ(to_text(RequestError::http(400, "a\"b\\c\nd\x01")),
             "Http { status: 400, code: Some(\"a\\\"b\\\\c\\nd\\u{1}\") }");
+  // C1 controls (here U+0085 and U+009B) are controls too; other characters stay as they are.
+  EXPECT_EQ(to_text(RequestError::http(400, "\u0085x\u009b\u00e9\x7f")),
+            "Http { status: 400, code: Some(\"\\u{85}x\\u{9b}\u00e9\\u{7f}\") }");
 }
 
 TEST(PostMonitoring, SendsTheNoticeAndReadsEmailed) {

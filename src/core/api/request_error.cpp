@@ -2,25 +2,32 @@
 
 #include <fmt/format.h>
 
+#include "core/text/unicode.hpp"
+
 namespace wendloft {
 namespace {
 
+// Control characters are U+0000-U+001F, U+007F and U+0080-U+009F.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+
 std::string quoted_code(const std::string& code) {
   std::string out = "\"";
-  for (char c : code) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      case '\0': out += "\\0"; break;
+  for (std::size_t offset = 0; offset < code.size();) {
+    const auto scalar = unicode::decode_at(code, offset);
+    const std::string_view bytes(code.data() + offset, scalar.length);
+    offset += scalar.length;
+    switch (scalar.valid ? scalar.code_point : U'\uFFFD') {
+      case U'"': out += "\\\""; break;
+      case U'\\': out += "\\\\"; break;
+      case U'\n': out += "\\n"; break;
+      case U'\r': out += "\\r"; break;
+      case U'\t': out += "\\t"; break;
+      case U'\0': out += "\\0"; break;
       default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += fmt::format("\\u{{{:x}}}", byte);
+        if (scalar.valid && is_control(scalar.code_point)) {
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(scalar.code_point));
         } else {
-          out += c;
+          out += bytes;
         }
     }
   }
