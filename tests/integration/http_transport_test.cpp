@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "core/http/request.hpp"
 #include "core/version.hpp"
@@ -25,6 +27,18 @@ class HttpTransportTest : public test::LocalServerTest {
     }
     return requests.back();
   }
+
+  // The names of the headers a request carried, in lower case and sorted.
+  static std::vector<std::string> header_names(const devserver::RecordedRequest& request) {
+    std::vector<std::string> names;
+    for (const auto& [name, value] : request.headers) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      names.push_back(lower);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 };
 
 TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
@@ -35,6 +49,8 @@ TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
   EXPECT_EQ(plain.header("Accept"), "application/json");
   EXPECT_EQ(plain.header("User-Agent"), USER_AGENT);
   for (const char* absent : {"Authorization", "Content-Type", "Expect"}) EXPECT_FALSE(plain.has_header(absent)) << absent;
+  // Nothing else of curl's own: the lines asked for, and what HTTP/1.1 itself needs.
+  EXPECT_EQ(header_names(plain), (std::vector<std::string>{"accept", "host", "user-agent"}));
 
   // A body large enough that curl would ask "Expect: 100-continue" on its own.
   const std::string body = R"({"source":")" + std::string(4000, 'a') + R"(","state":"on"})";
@@ -46,6 +62,8 @@ TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
   EXPECT_EQ(posted.header("Accept"), "application/json");
   EXPECT_FALSE(posted.has_header("Expect"));
   EXPECT_EQ(posted.body, body);
+  EXPECT_EQ(header_names(posted), (std::vector<std::string>{"accept", "authorization", "content-length",
+                                                            "content-type", "host", "user-agent"}));
 
   ASSERT_TRUE(http_request(*http_, "POST", url("/v1/reports/send-now"), "tok", std::nullopt));
   auto bodiless = last_request();

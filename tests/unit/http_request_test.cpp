@@ -55,7 +55,7 @@ TEST(HttpRequest, RefusedUrlsAndUnsafeTokensContactNothing) {
   }
 }
 
-TEST(HttpRequest, SendsExactlyThePartsHeaders) {
+TEST(HttpRequest, SendsExactlyTheRequestHeaderLines) {
   FakeHttp http;
   ASSERT_TRUE(http_request(http, "POST", "https://host/v1/sync", "tok-1", "{\"a\":1}"));
   ASSERT_TRUE(http_request(http, "GET", "https://host/v1/info", std::nullopt, std::nullopt));

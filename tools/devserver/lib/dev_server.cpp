@@ -19,6 +19,11 @@ namespace {
 // Filler of the sized fault bodies.
 std::string filler(std::size_t bytes) { return std::string(bytes, 'x'); }
 
+// cpp-httplib files the peer's and its own address among the request headers.
+bool is_pseudo_header(const std::string& name) {
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
 }  // namespace
 
 bool RecordedRequest::has_header(const std::string& name) const {
@@ -98,7 +103,9 @@ struct DevServer::Impl {
     RecordedRequest entry;
     entry.method = req.method;
     entry.target = req.target;
-    for (const auto& [name, value] : req.headers) entry.headers.emplace(name, value);
+    for (const auto& [name, value] : req.headers) {
+      if (!is_pseudo_header(name)) entry.headers.emplace(name, value);
+    }
     entry.body = req.body;
     entry.status = res.status;
     std::lock_guard lock(records_mutex);
