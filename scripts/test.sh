@@ -4,6 +4,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${WENDLOFT_BUILD_DIR:-$here/build}"
 jobs="$(nproc)"
+# Tests talk to loopback servers only: never through a proxy from the environment.
+export no_proxy="127.0.0.1,localhost,::1" NO_PROXY="127.0.0.1,localhost,::1"
 
 bash "$here/scripts/setup.sh"
 bash "$here/scripts/check-core-includes.sh"
