@@ -147,23 +147,23 @@ class FakeDuplication : public platform::OutputDuplication {
 
 class FakeAdapter : public platform::DisplayAdapter {
  public:
-  FakeAdapter(FakeAdapterSpec& spec, std::shared_ptr<FakeCaptureShared> shared)
-      : spec_(spec), shared_(std::move(shared)) {}
+  FakeAdapter(FakeAdapterSpec& layout, std::shared_ptr<FakeCaptureShared> shared)
+      : layout_(layout), shared_(std::move(shared)) {}
 
   std::shared_ptr<platform::DisplayOutput> output(std::uint32_t index) override {
-    if (index >= spec_.outputs.size()) return nullptr;
-    return spec_.outputs[index];
+    if (index >= layout_.outputs.size()) return nullptr;
+    return layout_.outputs[index];
   }
 
   std::expected<platform::DeviceAndContext, DisplayError> create_device() override {
-    if (spec_.device_fails) return std::unexpected(DisplayError{"no suitable device"});
+    if (layout_.device_fails) return std::unexpected(DisplayError{"no suitable device"});
     ++shared_->counts.devices;
     return platform::DeviceAndContext{std::make_shared<FakeGpuDevice>(shared_),
                                       std::make_shared<FakeGpuContext>(shared_)};
   }
 
  private:
-  FakeAdapterSpec& spec_;
+  FakeAdapterSpec& layout_;
   std::shared_ptr<FakeCaptureShared> shared_;
 };
 

@@ -73,11 +73,11 @@ class LinuxScanTimer : public ScanTimer {
 
   std::expected<void, TimerError> arm(std::int32_t period_ms, std::uint32_t) override {
     if (period_ms <= 0) return std::unexpected(TimerError{"the period must be above 0 ms"});
-    itimerspec spec{};
-    spec.it_interval.tv_sec = period_ms / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(period_ms % 1000) * 1'000'000;
-    spec.it_value = spec.it_interval;
-    if (::timerfd_settime(fd_, 0, &spec, nullptr) != 0) return std::unexpected(TimerError{system_text("timerfd")});
+    itimerspec schedule{};
+    schedule.it_interval.tv_sec = period_ms / 1000;
+    schedule.it_interval.tv_nsec = static_cast<long>(period_ms % 1000) * 1'000'000;
+    schedule.it_value = schedule.it_interval;
+    if (::timerfd_settime(fd_, 0, &schedule, nullptr) != 0) return std::unexpected(TimerError{system_text("timerfd")});
     return {};
   }
 
