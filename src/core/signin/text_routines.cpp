@@ -13,15 +13,6 @@ int hex_value(char c) {
   return -1;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t offset = 0; offset < text.size();) {
-    const auto scalar = unicode::decode_at(text, offset);
-    if (!scalar.valid) return false;
-    offset += scalar.length;
-  }
-  return true;
-}
-
 std::string decode_query_value(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
@@ -65,7 +56,7 @@ std::optional<std::string> query_param(std::string_view address, std::string_vie
     const std::string_view part = query.substr(0, amp);
     if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
       std::string value = decode_query_value(part.substr(name.size() + 1));
-      if (!is_valid_utf8(value)) return std::nullopt;
+      if (!unicode::is_valid_utf8(value)) return std::nullopt;
       return value;
     }
     if (amp == std::string_view::npos) return std::nullopt;
