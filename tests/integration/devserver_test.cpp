@@ -10,6 +10,7 @@
 #include "core/json/writer.hpp"
 #include "core/signin/text_routines.hpp"
 #include "core/thresholds/thresholds.hpp"
+#include "devserver/lib/database.hpp"
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
 
@@ -85,9 +86,13 @@ TEST_F(DevServerTest, PasswordAccountsSignDevicesIn) {
     EXPECT_EQ(answer.status, c.status) << c.body;
     EXPECT_EQ(text(answer.body, "error"), c.code) << c.body;
   }
-  // The account's data folder holds no password and no token in the clear.
-  const std::string stored = test::read_file(data_.path() / "server" / "accounts.json") +
-                             test::read_file(data_.path() / "server" / "devices.json");
+  // The data folder holds no password and no token in the clear, nor anything else
+  // beside the store's own files (changes may still sit in the write-ahead log).
+  std::string stored;
+  for (const auto& entry : std::filesystem::directory_iterator(data_.path() / "server")) {
+    if (entry.is_regular_file()) stored += test::read_file(entry.path());
+  }
+  EXPECT_NE(stored.find("ann"), std::string::npos);
   EXPECT_EQ(stored.find("secret-pw"), std::string::npos);
   EXPECT_EQ(stored.find(token), std::string::npos);
 }
@@ -172,12 +177,17 @@ TEST_F(DevServerTest, ARestartKeepsAccountsDevicesAndEvents) {
   EXPECT_EQ(call("GET", "/v1/settings", token).body.find("digest_hour")->text, "21");
 }
 
-TEST_F(DevServerTest, ADamagedDataFileStopsTheStartInsteadOfBeingOverwritten) {
+TEST_F(DevServerTest, ADamagedStoreStopsTheStartInsteadOfBeingOverwritten) {
   server_->stop();
-  test::write_file(data_.path() / "server" / "accounts.json", "[{\"id\":");
+  const auto store = data_.path() / "server" / "store.db";
+  const std::string damaged = "[{\"id\":" + std::string(5000, 'x');
+  test::write_file(store, damaged);
+  for (const auto& suffix : {"-wal", "-shm"}) std::filesystem::remove(store.string() + suffix);
   devserver::DevServer broken({data_.path() / "server", "local", {}});
-  EXPECT_FALSE(broken.start());
-  EXPECT_EQ(test::read_file(data_.path() / "server" / "accounts.json"), "[{\"id\":");
+  auto started = broken.start();
+  ASSERT_FALSE(started);
+  EXPECT_NE(started.error().find("store.db"), std::string::npos) << started.error();
+  EXPECT_EQ(test::read_file(store), damaged);
 }
 
 TEST_F(DevServerTest, SettingsChangeOnlyWithValidValues) {
@@ -242,6 +252,37 @@ TEST_F(DevServerTest, RemovingADeviceOrTheAccountEndsItsToken) {
   EXPECT_EQ(call("DELETE", "/v1/account", first).status, 204);
   EXPECT_EQ(call("GET", "/v1/settings", first).status, 401);
   EXPECT_EQ(call("POST", "/v1/auth/login", std::nullopt, login).status, 401);
+}
+
+TEST_F(DevServerTest, DeletingTheAccountTakesAllItsRecordsWithIt) {
+  const std::string gone = register_account("gus", "install-g");
+  const std::string kept = register_account("kim", "install-k");
+  for (const std::string& token : {gone, kept}) {
+    ASSERT_EQ(call("POST", "/v1/partners", token, R"({"email":"pal@example.com"})").status, 200);
+    ASSERT_EQ(call("POST", "/v1/sync", token, sync_body(event("e1") + "," + event("e2"))).status, 200);
+    ASSERT_EQ(call("POST", "/v1/monitoring", token, R"({"source":"screen","state":"off"})").status, 200);
+  }
+  ASSERT_EQ(call("DELETE", "/v1/account", gone).status, 204);
+  server_->stop();
+
+  // What is left on disk is the other account's, whole.
+  devserver::Database db;
+  db.open(data_.path() / "server" / "store.db");
+  struct Table {
+    const char* name;
+    const char* account_column;
+    int rows;
+  };
+  for (const Table& t : {Table{"accounts", "id", 1}, Table{"partners", "account_id", 1},
+                         Table{"devices", "account_id", 1}, Table{"events", "account_id", 2},
+                         Table{"notices", "account_id", 1}}) {
+    devserver::Statement count(db, std::string("SELECT count(*), count(DISTINCT ") + t.account_column + ") FROM " + t.name);
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.integer(0), t.rows) << t.name;
+    EXPECT_EQ(count.integer(1), 1) << t.name;
+  }
+  restart();
+  EXPECT_EQ(call("GET", "/v1/reports", kept).body.find("items")->items.size(), 2u);
 }
 
 TEST_F(DevServerTest, TuningComesFromItsFileOrIsMissing) {

@@ -19,6 +19,7 @@ LocalServerTest::LocalServerTest() : http_(open_test_transport()) { restart(); }
 void LocalServerTest::restart() {
   if (server_) server_->stop();
   server_ = std::make_unique<devserver::DevServer>(devserver::ServerOptions{data_.path() / "server", "local", {}});
+  server_->record_requests(kRecordedRequests);
   auto port = server_->start();
   if (!port) ADD_FAILURE() << port.error();
 }

@@ -18,6 +18,9 @@ inline constexpr std::chrono::seconds kTestStallTimeout{1};
 
 std::unique_ptr<platform::HttpTransport> open_test_transport();
 
+// How many of the latest requests the fixture's server keeps for `requests()`.
+inline constexpr std::size_t kRecordedRequests = 256;
+
 class LocalServerTest : public ::testing::Test {
  protected:
   LocalServerTest();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <fmt/format.h>
 #include <mutex>
 #include <thread>
@@ -100,6 +101,10 @@ struct DevServer::Impl {
   }
 
   void record(const httplib::Request& req, const httplib::Response& res) {
+    {
+      std::lock_guard lock(records_mutex);
+      if (record_limit == 0) return;
+    }
     RecordedRequest entry;
     entry.method = req.method;
     entry.target = req.target;
@@ -109,7 +114,9 @@ struct DevServer::Impl {
     entry.body = req.body;
     entry.status = res.status;
     std::lock_guard lock(records_mutex);
+    if (record_limit == 0) return;
     records.push_back(std::move(entry));
+    while (records.size() > record_limit) records.pop_front();
   }
 
   ServerOptions options;
@@ -127,7 +134,8 @@ struct DevServer::Impl {
   bool stopping = false;
 
   mutable std::mutex records_mutex;
-  std::vector<RecordedRequest> records;
+  std::size_t record_limit = 0;
+  std::deque<RecordedRequest> records;
 };
 
 DevServer::DevServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -139,7 +147,7 @@ DevServer::~DevServer() { stop(); }
 std::expected<std::uint16_t, std::string> DevServer::start(const std::string& host, int port) {
   Impl& impl = *impl_;
   if (impl.listener.joinable()) return std::unexpected(std::string("already running"));
-  if (auto loaded = impl.store.load(); !loaded) return std::unexpected(loaded.error());
+  if (auto opened = impl.store.open(); !opened) return std::unexpected(opened.error());
 
   ConnectionServer& server = impl.server;
   server.drops_connection = [&impl](const std::string& method, const std::string& path) {
@@ -161,8 +169,16 @@ std::expected<std::uint16_t, std::string> DevServer::start(const std::string& ho
     if (res.body.empty() && !impl.faults.find(req.method, req.path))
       reply_error(res, res.status, res.status == 404 ? "not_found" : "failed");
   });
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    reply_error(res, 500, "failed");
+  // A change the store could not make was rolled back whole.
+  server.set_exception_handler([&impl](const httplib::Request& req, httplib::Response& res, std::exception_ptr thrown) {
+    try {
+      std::rethrow_exception(thrown);
+    } catch (const StoreError& failure) {
+      impl.log(fmt::format("store-failed {} {} {}", req.method, log_text(req.path), log_text(failure.what())));
+      reply_error(res, 500, "storage");
+    } catch (...) {
+      reply_error(res, 500, "failed");
+    }
   });
   server.set_payload_max_length(8 * 1024 * 1024);
   add_auth_routes(server, impl.context);
@@ -195,6 +211,8 @@ void DevServer::stop() {
     impl.server.stop();
     impl.listener.join();
   }
+  std::lock_guard lock(impl.store.mutex);
+  impl.store.close();
 }
 
 std::uint16_t DevServer::port() const { return impl_->port; }
@@ -207,9 +225,15 @@ std::string DevServer::base_url() const {
 FaultTable& DevServer::faults() { return impl_->faults; }
 Store& DevServer::store() { return impl_->store; }
 
+void DevServer::record_requests(std::size_t count) {
+  std::lock_guard lock(impl_->records_mutex);
+  impl_->record_limit = count;
+  while (impl_->records.size() > count) impl_->records.pop_front();
+}
+
 std::vector<RecordedRequest> DevServer::requests() const {
   std::lock_guard lock(impl_->records_mutex);
-  return impl_->records;
+  return {impl_->records.begin(), impl_->records.end()};
 }
 
 }  // namespace wendloft::devserver

@@ -16,8 +16,8 @@
 namespace wendloft::devserver {
 
 struct ServerOptions {
-  // accounts.json, devices.json, events.json, notices.json; tuning.json when
-  // present; models/ with manifest.json; updates/ served as static files.
+  // store.db (SQLite, with its -wal and -shm files); tuning.json when present;
+  // models/ with manifest.json; updates/ served as static files.
   std::filesystem::path data_folder;
   // What "v1/info" announces as the sign-in kind: "local" (password) or "browser".
   std::string auth = "local";
@@ -55,7 +55,10 @@ class DevServer {
 
   FaultTable& faults();
   Store& store();
-  // Every request answered so far, oldest first.
+  // Keeps the latest `count` requests from now on for `requests()` (tests ask
+  // for this; the server alone records nothing); 0 stops recording.
+  void record_requests(std::size_t count);
+  // The requests kept, oldest first.
   std::vector<RecordedRequest> requests() const;
 
  private:

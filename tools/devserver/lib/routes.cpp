@@ -30,18 +30,19 @@ std::optional<Caller> authenticate(Store& store, const httplib::Request& req, ht
   const std::string header = req.get_header_value("Authorization");
   constexpr std::string_view kBearer = "Bearer ";
   if (header.starts_with(kBearer)) {
-    if (Device* device = store.device_by_token_hash(token_hash(header.substr(kBearer.size())))) {
-      if (Account* account = store.account_by_id(device->account_id)) return Caller{*account, *device};
+    if (auto device = store.device_by_token_hash(token_hash(header.substr(kBearer.size())))) {
+      if (auto account = store.account_by_id(device->account_id)) return Caller{std::move(*account), std::move(*device)};
     }
   }
   reply_error(res, 401, "unauthorized");
   return std::nullopt;
 }
 
-bool save_or_fail(Store& store, httplib::Response& res) {
-  if (store.save()) return true;
-  reply_error(res, 500, "storage");
-  return false;
+httplib::Server::Handler for_caller(Store& store, CallerHandler handler) {
+  return [&store, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard lock(store.mutex);
+    if (auto caller = authenticate(store, req, res)) handler(req, res, *caller);
+  };
 }
 
 std::string now_text() { return format_utc_ms(now_unix_ms()); }

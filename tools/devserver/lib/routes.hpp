@@ -20,10 +20,10 @@ struct Context {
   std::function<bool(std::chrono::milliseconds duration)> wait;
 };
 
-// The account and device behind a request's bearer token.
+// The account and device behind a request's bearer token, as read.
 struct Caller {
-  Account& account;
-  Device& device;
+  Account account;
+  Device device;
 };
 
 void reply_json(httplib::Response& res, int status, const json::Value& body);
@@ -36,8 +36,10 @@ std::optional<json::Value> object_body(const httplib::Request& req, httplib::Res
 // With the store's mutex held: the caller, or 401 "unauthorized" answered.
 std::optional<Caller> authenticate(Store& store, const httplib::Request& req, httplib::Response& res);
 
-// Saves the store; a failure answers 500 "storage".
-bool save_or_fail(Store& store, httplib::Response& res);
+// A route for signed-in devices: runs `handler` with the store's mutex held
+// for the caller; answers 401 "unauthorized" without a known token.
+using CallerHandler = std::function<void(const httplib::Request&, httplib::Response&, Caller&)>;
+httplib::Server::Handler for_caller(Store& store, CallerHandler handler);
 
 std::string now_text();
 std::string text_member(const json::Value& object, std::string_view key);

@@ -83,40 +83,31 @@ Value report_json(const Event& e) {
 void add_account_routes(httplib::Server& server, Context& context) {
   Store& store = context.store;
 
-  server.Get("/v1/settings", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    reply_json(res, 200, settings_json(caller->account.settings));
-  });
+  server.Get("/v1/settings", for_caller(store, [](const httplib::Request&, httplib::Response& res, Caller& caller) {
+    reply_json(res, 200, settings_json(caller.account.settings));
+  }));
 
-  server.Put("/v1/settings", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Put("/v1/settings", for_caller(store, [&store](const httplib::Request& req, httplib::Response& res,
+                                                        Caller& caller) {
     auto body = object_body(req, res);
     if (!body) return;
-    if (!apply_settings_change(*body, caller->account.settings)) {
+    Settings& settings = caller.account.settings;
+    if (!apply_settings_change(*body, settings)) {
       reply_error(res, 400, "invalid");
       return;
     }
-    if (!save_or_fail(store, res)) return;
-    reply_json(res, 200, settings_json(caller->account.settings));
-  });
+    store.save_settings(caller.account.id, settings);
+    reply_json(res, 200, settings_json(settings));
+  }));
 
-  server.Get("/v1/partners", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Get("/v1/partners", for_caller(store, [](const httplib::Request&, httplib::Response& res, Caller& caller) {
     Value items = Value::array();
-    for (const auto& p : caller->account.partners) items.items.push_back(partner_json(p));
+    for (const auto& p : caller.account.partners) items.items.push_back(partner_json(p));
     reply_json(res, 200, Value::object().set("items", std::move(items)));
-  });
+  }));
 
-  server.Post("/v1/partners", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Post("/v1/partners", for_caller(store, [&store](const httplib::Request& req, httplib::Response& res,
+                                                         Caller& caller) {
     auto body = object_body(req, res);
     if (!body) return;
     const std::string email = text_member(*body, "email");
@@ -124,7 +115,7 @@ void add_account_routes(httplib::Server& server, Context& context) {
       reply_error(res, 400, "invalid");
       return;
     }
-    auto& partners = caller->account.partners;
+    const auto& partners = caller.account.partners;
     for (const auto& p : partners) {
       if (p.email == email) {
         reply_json(res, 200, partner_json(p));
@@ -135,32 +126,24 @@ void add_account_routes(httplib::Server& server, Context& context) {
       reply_error(res, 409, "too_many_partners");
       return;
     }
-    partners.push_back({random_id(), email, "pending"});
-    if (!save_or_fail(store, res)) return;
-    reply_json(res, 200, partner_json(partners.back()));
-  });
+    const Partner partner{random_id(), email, "pending"};
+    store.add_partner(caller.account.id, partner);
+    reply_json(res, 200, partner_json(partner));
+  }));
 
-  server.Delete("/v1/partners/([A-Za-z0-9_-]{1,64})", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    auto& partners = caller->account.partners;
-    const auto removed = std::erase_if(partners, [&](const Partner& p) { return p.id == req.matches[1].str(); });
-    if (removed == 0) {
-      reply_error(res, 404, "not_found");
-      return;
-    }
-    if (!save_or_fail(store, res)) return;
-    reply_empty(res);
-  });
+  server.Delete("/v1/partners/([A-Za-z0-9_-]{1,64})",
+                for_caller(store, [&store](const httplib::Request& req, httplib::Response& res, Caller& caller) {
+                  if (!store.remove_partner(caller.account.id, req.matches[1].str())) {
+                    reply_error(res, 404, "not_found");
+                    return;
+                  }
+                  reply_empty(res);
+                }));
 
-  server.Get("/v1/devices", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Get("/v1/devices", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                       Caller& caller) {
     Value items = Value::array();
-    for (const auto& d : store.data.devices) {
-      if (d.account_id != caller->account.id) continue;
+    for (const auto& d : store.devices_of(caller.account.id)) {
       items.items.push_back(Value::object()
                                 .set("id", Value::from_string(d.id))
                                 .set("name", Value::from_string(d.name))
@@ -169,71 +152,44 @@ void add_account_routes(httplib::Server& server, Context& context) {
                                                                     : Value::null_value()));
     }
     reply_json(res, 200, Value::object().set("items", std::move(items)));
-  });
+  }));
 
-  server.Delete("/v1/devices/([A-Za-z0-9_-]{1,64})", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    const std::string account_id = caller->account.id;
-    const auto removed = std::erase_if(store.data.devices, [&](const Device& d) {
-      return d.account_id == account_id && d.id == req.matches[1].str();
-    });
-    if (removed == 0) {
-      reply_error(res, 404, "not_found");
-      return;
-    }
-    if (!save_or_fail(store, res)) return;
-    reply_empty(res);
-  });
+  server.Delete("/v1/devices/([A-Za-z0-9_-]{1,64})",
+                for_caller(store, [&store](const httplib::Request& req, httplib::Response& res, Caller& caller) {
+                  if (!store.remove_device(caller.account.id, req.matches[1].str())) {
+                    reply_error(res, 404, "not_found");
+                    return;
+                  }
+                  reply_empty(res);
+                }));
 
-  server.Get("/v1/reports", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Get("/v1/reports", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                       Caller& caller) {
     const std::string since = format_utc_ms(now_unix_ms() - std::int64_t{kReportDays} * 86'400'000);
     Value items = Value::array();
-    for (auto it = store.data.events.rbegin(); it != store.data.events.rend(); ++it) {
-      if (it->account_id == caller->account.id && it->received_at >= since) items.items.push_back(report_json(*it));
-    }
+    for (const auto& e : store.events_of(caller.account.id, since)) items.items.push_back(report_json(e));
     reply_json(res, 200, Value::object().set("items", std::move(items)).set("days", Value::from_int(kReportDays)));
-  });
+  }));
 
-  server.Post("/v1/reports/send-now", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    Account& account = caller->account;
+  server.Post("/v1/reports/send-now", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                                 Caller& caller) {
+    const Account& account = caller.account;
     const bool has_partner = std::any_of(account.partners.begin(), account.partners.end(),
                                          [](const Partner& p) { return p.status != "stopped"; });
     if (!has_partner) {
       reply_error(res, 409, "no_partner");
       return;
     }
-    const std::string now = now_text();
-    if (account.last_report_at &&
-        *account.last_report_at > format_utc_ms(now_unix_ms() - kSendNowSpacingMs)) {
+    if (account.last_report_at && *account.last_report_at > format_utc_ms(now_unix_ms() - kSendNowSpacingMs)) {
       reply_error(res, 429, "rate_limited");
       return;
     }
-    std::int64_t sent = 0;
-    for (auto& e : store.data.events) {
-      if (e.account_id != account.id || e.status == "reported") continue;
-      e.status = "reported";
-      e.reported_at = now;
-      e.false_alarm_locked = true;
-      ++sent;
-    }
-    account.last_report_at = now;
-    if (!save_or_fail(store, res)) return;
+    const std::int64_t sent = store.mark_reported(account.id, now_text());
     reply_json(res, 200, Value::object().set("sent", Value::from_int(sent)));
-  });
+  }));
 
   server.Post("/v1/reports/([A-Za-z0-9_-]{1,64})/false-alarm",
-              [&store](const httplib::Request& req, httplib::Response& res) {
-                std::lock_guard lock(store.mutex);
-                auto caller = authenticate(store, req, res);
-                if (!caller) return;
+              for_caller(store, [&store](const httplib::Request& req, httplib::Response& res, Caller& caller) {
                 auto body = object_body(req, res);
                 if (!body) return;
                 const Value* mark = body->find("false_alarm");
@@ -241,50 +197,42 @@ void add_account_routes(httplib::Server& server, Context& context) {
                   reply_error(res, 400, "invalid");
                   return;
                 }
-                for (auto& e : store.data.events) {
-                  if (e.account_id != caller->account.id || text_member(e.event, "id") != req.matches[1].str())
-                    continue;
-                  if (e.false_alarm_locked) {
-                    reply_error(res, 409, "locked");
-                    return;
-                  }
-                  e.false_alarm = mark->boolean;
-                  if (!save_or_fail(store, res)) return;
-                  reply_json(res, 200, report_json(e));
+                const std::string id = req.matches[1].str();
+                auto event = store.event_of(caller.account.id, id);
+                if (!event) {
+                  reply_error(res, 404, "not_found");
                   return;
                 }
-                reply_error(res, 404, "not_found");
-              });
+                if (event->false_alarm_locked) {
+                  reply_error(res, 409, "locked");
+                  return;
+                }
+                store.set_false_alarm(caller.account.id, id, mark->boolean);
+                event->false_alarm = mark->boolean;
+                reply_json(res, 200, report_json(*event));
+              }));
 
-  server.Post("/v1/test-mode", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    caller->account.settings.test_until = format_utc_ms(now_unix_ms() + kTestModeMs);
-    if (!save_or_fail(store, res)) return;
-    reply_json(res, 200, Value::object().set("test_until", Value::from_string(*caller->account.settings.test_until)));
-  });
+  server.Post("/v1/test-mode", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                          Caller& caller) {
+    Settings& settings = caller.account.settings;
+    settings.test_until = format_utc_ms(now_unix_ms() + kTestModeMs);
+    store.save_settings(caller.account.id, settings);
+    reply_json(res, 200, Value::object().set("test_until", Value::from_string(*settings.test_until)));
+  }));
 
-  server.Delete("/v1/test-mode", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    caller->account.settings.test_until.reset();
-    if (!save_or_fail(store, res)) return;
+  server.Delete("/v1/test-mode", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                            Caller& caller) {
+    caller.account.settings.test_until.reset();
+    store.save_settings(caller.account.id, caller.account.settings);
     reply_empty(res);
-  });
+  }));
 
-  server.Delete("/v1/account", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
-    const std::string account_id = caller->account.id;
-    std::erase_if(store.data.devices, [&](const Device& d) { return d.account_id == account_id; });
-    std::erase_if(store.data.events, [&](const Event& e) { return e.account_id == account_id; });
-    std::erase_if(store.data.accounts, [&](const Account& a) { return a.id == account_id; });
-    if (!save_or_fail(store, res)) return;
+  // Its partners, devices, events and notices go with it.
+  server.Delete("/v1/account", for_caller(store, [&store](const httplib::Request&, httplib::Response& res,
+                                                          Caller& caller) {
+    store.remove_account(caller.account.id);
     reply_empty(res);
-  });
+  }));
 }
 
 }  // namespace wendloft::devserver

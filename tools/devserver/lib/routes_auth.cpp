@@ -46,29 +46,20 @@ bool password_matches(const Account& account, const std::string& password) {
 }
 
 // Signs a device in: the same install id of an account gets a fresh token.
-std::string sign_in_device(Store& store, const Account& account, const DeviceInfo& info) {
+std::string sign_in_device(Store& store, const std::string& account_id, const DeviceInfo& info) {
   const std::string token = random_token();
-  for (auto& device : store.data.devices) {
-    if (device.account_id == account.id && device.install_id == info.install_id) {
-      device.name = info.name;
-      device.platform = info.platform;
-      device.token_hash = token_hash(token);
-      return token;
-    }
-  }
   Device device;
   device.id = random_id();
-  device.account_id = account.id;
+  device.account_id = account_id;
   device.install_id = info.install_id;
   device.name = info.name;
   device.platform = info.platform;
   device.token_hash = token_hash(token);
-  store.data.devices.push_back(std::move(device));
+  store.sign_in_device(device);
   return token;
 }
 
-void reply_token(Store& store, httplib::Response& res, const std::string& token) {
-  if (!save_or_fail(store, res)) return;
+void reply_token(httplib::Response& res, const std::string& token) {
   reply_json(res, 200, Value::object().set("token", Value::from_string(token)));
 }
 
@@ -132,12 +123,12 @@ void add_auth_routes(httplib::Server& server, Context& context) {
       return;
     }
     std::lock_guard lock(store.mutex);
-    Account* account = store.account_by_username(username->text);
-    if (account == nullptr || !password_matches(*account, password->text)) {
+    auto account = store.account_by_username(username->text);
+    if (!account || !password_matches(*account, password->text)) {
       reply_error(res, 401, "unauthorized");
       return;
     }
-    reply_token(store, res, sign_in_device(store, *account, *info));
+    reply_token(res, sign_in_device(store, account->id, *info));
   });
 
   server.Post("/v1/auth/register", [&store](const httplib::Request& req, httplib::Response& res) {
@@ -158,7 +149,7 @@ void add_auth_routes(httplib::Server& server, Context& context) {
       return;
     }
     std::lock_guard lock(store.mutex);
-    if (store.account_by_username(username) != nullptr) {
+    if (store.account_by_username(username)) {
       reply_error(res, 409, "username_taken");
       return;
     }
@@ -169,8 +160,11 @@ void add_auth_routes(httplib::Server& server, Context& context) {
     const std::string name = text_member(*body, "name");
     account.settings.name = name.empty() ? username : name;
     if (const std::string email = text_member(*body, "email"); !email.empty()) account.email = email;
-    store.data.accounts.push_back(std::move(account));
-    reply_token(store, res, sign_in_device(store, store.data.accounts.back(), *info));
+    Change change = store.change();
+    store.add_account(account);
+    const std::string token = sign_in_device(store, account.id, *info);
+    change.commit();
+    reply_token(res, token);
   });
 
   server.Get("/v1/auth/workos/start", [](const httplib::Request& req, httplib::Response& res) {
@@ -184,8 +178,8 @@ void add_auth_routes(httplib::Server& server, Context& context) {
 
   server.Post("/v1/auth/workos/authorize", [&store](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(store.mutex);
-    Account* account = store.account_by_username(req.get_param_value("username"));
-    if (account == nullptr || !password_matches(*account, req.get_param_value("password"))) {
+    auto account = store.account_by_username(req.get_param_value("username"));
+    if (!account || !password_matches(*account, req.get_param_value("password"))) {
       res.status = 401;
       res.set_content(sign_in_page(req, "That username and password don't match."), "text/html; charset=utf-8");
       return;
@@ -218,12 +212,11 @@ void add_auth_routes(httplib::Server& server, Context& context) {
     const Sha256 digest = sha256_digest(verifier);
     const std::string challenge =
         base64url_encode(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
-    Account* account = store.account_by_id(pending.account_id);
-    if (pending.expires_ms < now_unix_ms() || challenge != pending.challenge || account == nullptr) {
+    if (pending.expires_ms < now_unix_ms() || challenge != pending.challenge || !store.account_by_id(pending.account_id)) {
       reply_error(res, 400, "invalid_grant");
       return;
     }
-    reply_token(store, res, sign_in_device(store, *account, {pending.install_id, pending.name, pending.platform}));
+    reply_token(res, sign_in_device(store, pending.account_id, {pending.install_id, pending.name, pending.platform}));
   });
 }
 

@@ -1,7 +1,6 @@
 // Heartbeats with flagged events, and monitoring notices.
 #include <array>
 #include <cmath>
-#include <set>
 
 #include "core/json/record.hpp"
 #include "devserver/lib/routes.hpp"
@@ -53,10 +52,8 @@ std::expected<void, json::Error> check_event(const Value& v) {
 void add_sync_routes(httplib::Server& server, Context& context) {
   Store& store = context.store;
 
-  server.Post("/v1/sync", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Post("/v1/sync", for_caller(store, [&store](const httplib::Request& req, httplib::Response& res,
+                                                     Caller& caller) {
     auto body = object_body(req, res);
     if (!body) return;
     const Value* heartbeat_value = body->find("heartbeat");
@@ -74,34 +71,28 @@ void add_sync_routes(httplib::Server& server, Context& context) {
         return;
       }
     }
-    std::set<std::string> known;
-    for (const auto& e : store.data.events) {
-      if (e.account_id == caller->account.id) known.insert(text_member(e.event, "id"));
-    }
     const std::string now = now_text();
+    std::vector<Event> received;
     for (const auto& event : events->items) {
-      // A batch sent again after a lost reply is taken once.
-      if (!known.insert(text_member(event, "id")).second) continue;
       Event stored;
-      stored.account_id = caller->account.id;
-      stored.device_id = caller->device.id;
+      stored.account_id = caller.account.id;
+      stored.device_id = caller.device.id;
       stored.event = event;
       stored.received_at = now;
       stored.status = text_member(event, "tier") == "urgent" ? "emailed" : "next_report";
-      store.data.events.push_back(std::move(stored));
+      received.push_back(std::move(stored));
     }
-    caller->device.last_sync_at = now;
-    caller->device.sharing = heartbeat->sharing;
-    caller->device.os = heartbeat->os;
-    caller->device.app_version = heartbeat->app_version;
-    if (!save_or_fail(store, res)) return;
-    reply_json(res, 200, Value::object().set("settings", settings_json(caller->account.settings)));
-  });
+    Device& device = caller.device;
+    device.last_sync_at = now;
+    device.sharing = heartbeat->sharing;
+    device.os = heartbeat->os;
+    device.app_version = heartbeat->app_version;
+    store.take_sync(device, received);
+    reply_json(res, 200, Value::object().set("settings", settings_json(caller.account.settings)));
+  }));
 
-  server.Post("/v1/monitoring", [&store](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(store.mutex);
-    auto caller = authenticate(store, req, res);
-    if (!caller) return;
+  server.Post("/v1/monitoring", for_caller(store, [&store](const httplib::Request& req, httplib::Response& res,
+                                                           Caller& caller) {
     auto body = object_body(req, res);
     if (!body) return;
     const std::string source = text_member(*body, "source");
@@ -110,13 +101,12 @@ void add_sync_routes(httplib::Server& server, Context& context) {
       reply_error(res, 400, "invalid");
       return;
     }
-    const auto& partners = caller->account.partners;
+    const auto& partners = caller.account.partners;
     const bool emailed = std::any_of(partners.begin(), partners.end(),
                                      [](const Partner& p) { return p.status != "stopped"; });
-    store.data.notices.push_back({caller->device.id, source, state, now_text(), emailed});
-    if (!save_or_fail(store, res)) return;
+    store.add_notice({caller.account.id, caller.device.id, source, state, now_text(), emailed});
     reply_json(res, 200, Value::object().set("emailed", Value::from_bool(emailed)));
-  });
+  }));
 }
 
 }  // namespace wendloft::devserver

@@ -3,19 +3,155 @@
 #include <sodium.h>
 
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "core/crypto/digest.hpp"
 #include "core/json/reader.hpp"
-#include "core/json/record.hpp"
 #include "core/json/writer.hpp"
-#include "platform/files.hpp"
 
 namespace wendloft::devserver {
 namespace {
 
 using json::Value;
+
+constexpr int kSchemaVersion = 1;
+
+// `seq` keeps each table's rows in the order they came.
+constexpr const char* kSchema = R"sql(
+CREATE TABLE accounts (
+  id TEXT PRIMARY KEY,
+  username TEXT NOT NULL UNIQUE,
+  email TEXT,
+  password_hash TEXT NOT NULL,
+  name TEXT NOT NULL,
+  tz TEXT NOT NULL,
+  digest_freq TEXT NOT NULL,
+  digest_hour INTEGER NOT NULL,
+  digest REAL NOT NULL,
+  urgent REAL NOT NULL,
+  test_until TEXT,
+  last_report_at TEXT
+) STRICT;
+CREATE TABLE partners (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  email TEXT NOT NULL,
+  status TEXT NOT NULL
+) STRICT;
+CREATE INDEX partners_of_account ON partners (account_id);
+CREATE TABLE devices (
+  seq INTEGER PRIMARY KEY,
+  id TEXT NOT NULL UNIQUE,
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  install_id TEXT NOT NULL,
+  name TEXT NOT NULL,
+  platform TEXT NOT NULL,
+  token_hash TEXT NOT NULL UNIQUE,
+  last_sync_at TEXT,
+  sharing INTEGER,
+  os TEXT,
+  app_version TEXT,
+  UNIQUE (account_id, install_id)
+) STRICT;
+CREATE TABLE events (
+  seq INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  device_id TEXT NOT NULL,
+  event_id TEXT NOT NULL,
+  event TEXT NOT NULL,
+  received_at TEXT NOT NULL,
+  status TEXT NOT NULL,
+  reported_at TEXT,
+  false_alarm INTEGER NOT NULL,
+  false_alarm_locked INTEGER NOT NULL,
+  UNIQUE (account_id, event_id)
+) STRICT;
+CREATE TABLE notices (
+  seq INTEGER PRIMARY KEY,
+  account_id TEXT NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,
+  device_id TEXT NOT NULL,
+  source TEXT NOT NULL,
+  state TEXT NOT NULL,
+  at TEXT NOT NULL,
+  emailed INTEGER NOT NULL
+) STRICT;
+CREATE INDEX notices_of_account ON notices (account_id);
+PRAGMA user_version = 1;
+)sql";
+
+constexpr std::string_view kAccountColumns =
+    "id, username, email, password_hash, name, tz, digest_freq, digest_hour, digest, urgent, test_until, "
+    "last_report_at";
+constexpr std::string_view kDeviceColumns =
+    "id, account_id, install_id, name, platform, token_hash, last_sync_at, sharing, os, app_version";
+constexpr std::string_view kEventColumns =
+    "account_id, device_id, event, received_at, status, reported_at, false_alarm, false_alarm_locked";
+
+std::string select_from(std::string_view columns, std::string_view rest) {
+  return "SELECT " + std::string(columns) + " " + std::string(rest);
+}
+
+int schema_version(Database& db) {
+  Statement query(db, "PRAGMA user_version");
+  return query.step() ? static_cast<int>(query.integer(0)) : 0;
+}
+
+bool has_tables(Database& db) {
+  Statement query(db, "SELECT count(*) FROM sqlite_schema");
+  return query.step() && query.integer(0) > 0;
+}
+
+Account account_row(const Statement& row) {
+  Account a;
+  a.id = row.text(0);
+  a.username = row.text(1);
+  a.email = row.optional_text(2);
+  a.password_hash = row.text(3);
+  a.settings.name = row.text(4);
+  a.settings.tz = row.text(5);
+  a.settings.digest_freq = row.text(6);
+  a.settings.digest_hour = static_cast<std::uint8_t>(row.integer(7));
+  a.settings.digest = row.real(8);
+  a.settings.urgent = row.real(9);
+  a.settings.test_until = row.optional_text(10);
+  a.last_report_at = row.optional_text(11);
+  return a;
+}
+
+Device device_row(const Statement& row) {
+  Device d;
+  d.id = row.text(0);
+  d.account_id = row.text(1);
+  d.install_id = row.text(2);
+  d.name = row.text(3);
+  d.platform = row.text(4);
+  d.token_hash = row.text(5);
+  d.last_sync_at = row.optional_text(6);
+  d.sharing = row.optional_flag(7);
+  d.os = row.optional_text(8);
+  d.app_version = row.optional_text(9);
+  return d;
+}
+
+Event event_row(const Statement& row) {
+  Event e;
+  e.account_id = row.text(0);
+  e.device_id = row.text(1);
+  auto event = json::parse(row.text(2));
+  if (!event) throw StoreError("a stored event does not read: " + event.error().message);
+  e.event = std::move(*event);
+  e.received_at = row.text(3);
+  e.status = row.text(4);
+  e.reported_at = row.optional_text(5);
+  e.false_alarm = row.integer(6) != 0;
+  e.false_alarm_locked = row.integer(7) != 0;
+  return e;
+}
+
+std::string event_id(const Event& e) {
+  const Value* id = e.event.find("id");
+  return id != nullptr && id->type == json::Type::string ? id->text : std::string();
+}
 
 Value optional_text(const std::optional<std::string>& text) {
   return text ? Value::from_string(*text) : Value::null_value();
@@ -33,215 +169,172 @@ Value settings_json(const Settings& s) {
       .set("test_until", optional_text(s.test_until));
 }
 
-namespace {
-
-std::expected<std::pair<double, double>, json::Error> read_thresholds(const Value& v) {
-  static constexpr std::array<std::string_view, 2> kFields{"digest", "urgent"};
-  std::pair<double, double> pair;
-  json::Record record(v, "thresholds", kFields);
-  record.required(0, pair.first).required(1, pair.second);
-  return record.finish(pair);
-}
-
-std::expected<Settings, json::Error> read_settings(const Value& v) {
-  static constexpr std::array<std::string_view, 6> kFields{"name", "tz", "digest_freq", "digest_hour", "thresholds",
-                                                          "test_until"};
-  Settings s;
-  std::pair<double, double> thresholds;
-  json::Record record(v, "settings", kFields);
-  record.required(0, s.name).required(1, s.tz).required(2, s.digest_freq).required(3, s.digest_hour);
-  record.required_with(4, thresholds, read_thresholds).optional(5, s.test_until);
-  s.digest = thresholds.first;
-  s.urgent = thresholds.second;
-  return record.finish(std::move(s));
-}
-
-Value account_json(const Account& a) {
-  Value partners = Value::array();
-  for (const auto& p : a.partners) {
-    partners.items.push_back(Value::object()
-                                 .set("id", Value::from_string(p.id))
-                                 .set("email", Value::from_string(p.email))
-                                 .set("status", Value::from_string(p.status)));
-  }
-  return Value::object()
-      .set("id", Value::from_string(a.id))
-      .set("username", Value::from_string(a.username))
-      .set("email", optional_text(a.email))
-      .set("password_hash", Value::from_string(a.password_hash))
-      .set("settings", settings_json(a.settings))
-      .set("partners", std::move(partners))
-      .set("last_report_at", optional_text(a.last_report_at));
-}
-
-std::expected<Partner, json::Error> read_partner(const Value& v) {
-  static constexpr std::array<std::string_view, 3> kFields{"id", "email", "status"};
-  Partner p;
-  json::Record record(v, "partner", kFields);
-  record.required(0, p.id).required(1, p.email).required(2, p.status);
-  return record.finish(std::move(p));
-}
-
-std::expected<Account, json::Error> read_account(const Value& v) {
-  static constexpr std::array<std::string_view, 7> kFields{"id", "username", "email", "password_hash", "settings",
-                                                          "partners", "last_report_at"};
-  Account a;
-  json::Record record(v, "account", kFields);
-  record.required(0, a.id).required(1, a.username).optional(2, a.email).required(3, a.password_hash);
-  record.required_with(4, a.settings, read_settings);
-  record.required_with(5, a.partners, [](const Value& list) -> std::expected<std::vector<Partner>, json::Error> {
-    if (list.type != json::Type::array) return std::unexpected(json::type_error(list, "a sequence"));
-    std::vector<Partner> partners;
-    for (const auto& item : list.items) {
-      auto partner = read_partner(item);
-      if (!partner) return std::unexpected(partner.error());
-      partners.push_back(std::move(*partner));
-    }
-    return partners;
-  });
-  record.optional(6, a.last_report_at);
-  return record.finish(std::move(a));
-}
-
-Value device_json(const Device& d) {
-  return Value::object()
-      .set("id", Value::from_string(d.id))
-      .set("account_id", Value::from_string(d.account_id))
-      .set("install_id", Value::from_string(d.install_id))
-      .set("name", Value::from_string(d.name))
-      .set("platform", Value::from_string(d.platform))
-      .set("token_hash", Value::from_string(d.token_hash))
-      .set("last_sync_at", optional_text(d.last_sync_at))
-      .set("sharing", d.sharing ? Value::from_bool(*d.sharing) : Value::null_value())
-      .set("os", optional_text(d.os))
-      .set("app_version", optional_text(d.app_version));
-}
-
-std::expected<Device, json::Error> read_device(const Value& v) {
-  static constexpr std::array<std::string_view, 10> kFields{"id",         "account_id",   "install_id", "name",
-                                                           "platform",   "token_hash",   "last_sync_at", "sharing",
-                                                           "os",         "app_version"};
-  Device d;
-  json::Record record(v, "device", kFields);
-  record.required(0, d.id).required(1, d.account_id).required(2, d.install_id).required(3, d.name);
-  record.required(4, d.platform).required(5, d.token_hash).optional(6, d.last_sync_at).optional(7, d.sharing);
-  record.optional(8, d.os).optional(9, d.app_version);
-  return record.finish(std::move(d));
-}
-
-Value event_json(const Event& e) {
-  return Value::object()
-      .set("account_id", Value::from_string(e.account_id))
-      .set("device_id", Value::from_string(e.device_id))
-      .set("event", e.event)
-      .set("received_at", Value::from_string(e.received_at))
-      .set("status", Value::from_string(e.status))
-      .set("reported_at", optional_text(e.reported_at))
-      .set("false_alarm", Value::from_bool(e.false_alarm))
-      .set("false_alarm_locked", Value::from_bool(e.false_alarm_locked));
-}
-
-std::expected<Event, json::Error> read_event(const Value& v) {
-  static constexpr std::array<std::string_view, 8> kFields{"account_id", "device_id",   "event",       "received_at",
-                                                          "status",     "reported_at", "false_alarm", "false_alarm_locked"};
-  Event e;
-  json::Record record(v, "event", kFields);
-  record.required(0, e.account_id).required(1, e.device_id);
-  record.required_with(2, e.event, [](const Value& event) -> std::expected<Value, json::Error> {
-    if (event.type != json::Type::object) return std::unexpected(json::type_error(event, "an event object"));
-    return event;
-  });
-  record.required(3, e.received_at).required(4, e.status).optional(5, e.reported_at);
-  record.required(6, e.false_alarm).required(7, e.false_alarm_locked);
-  return record.finish(std::move(e));
-}
-
-Value notice_json(const Notice& n) {
-  return Value::object()
-      .set("device_id", Value::from_string(n.device_id))
-      .set("source", Value::from_string(n.source))
-      .set("state", Value::from_string(n.state))
-      .set("at", Value::from_string(n.at))
-      .set("emailed", Value::from_bool(n.emailed));
-}
-
-std::expected<Notice, json::Error> read_notice(const Value& v) {
-  static constexpr std::array<std::string_view, 5> kFields{"device_id", "source", "state", "at", "emailed"};
-  Notice n;
-  json::Record record(v, "notice", kFields);
-  record.required(0, n.device_id).required(1, n.source).required(2, n.state).required(3, n.at).required(4, n.emailed);
-  return record.finish(std::move(n));
-}
-
-template <class T, class Read>
-std::expected<void, std::string> load_list(const std::filesystem::path& path, std::vector<T>& out, Read read) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};  // not written yet
-  std::stringstream text;
-  text << file.rdbuf();
-  auto value = json::parse(text.str());
-  if (!value) return std::unexpected(path.string() + ": " + value.error().message);
-  if (value->type != json::Type::array) return std::unexpected(path.string() + ": not a JSON array");
-  for (const auto& item : value->items) {
-    auto record = read(item);
-    if (!record) return std::unexpected(path.string() + ": " + record.error().message);
-    out.push_back(std::move(*record));
-  }
-  return {};
-}
-
-template <class T, class Write>
-std::expected<void, std::string> save_list(const std::filesystem::path& folder, std::string_view name,
-                                           const std::vector<T>& items, Write write) {
-  Value list = Value::array();
-  for (const auto& item : items) list.items.push_back(write(item));
-  const auto target = folder / name;
-  auto temporary = target;
-  temporary.replace_extension("tmp");
-  return platform::write_file_atomically(target, temporary, json::to_pretty(list) + "\n");
-}
-
-}  // namespace
-
-std::expected<void, std::string> Store::load() {
+std::expected<void, std::string> Store::open() {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (error) return std::unexpected(folder_.string() + ": " + error.message());
-  Data loaded;
-  if (auto r = load_list(folder_ / "accounts.json", loaded.accounts, read_account); !r) return r;
-  if (auto r = load_list(folder_ / "devices.json", loaded.devices, read_device); !r) return r;
-  if (auto r = load_list(folder_ / "events.json", loaded.events, read_event); !r) return r;
-  if (auto r = load_list(folder_ / "notices.json", loaded.notices, read_notice); !r) return r;
-  data = std::move(loaded);
-  return {};
-}
-
-std::expected<void, std::string> Store::save() const {
-  if (auto r = save_list(folder_, "accounts.json", data.accounts, account_json); !r) return r;
-  if (auto r = save_list(folder_, "devices.json", data.devices, device_json); !r) return r;
-  if (auto r = save_list(folder_, "events.json", data.events, event_json); !r) return r;
-  return save_list(folder_, "notices.json", data.notices, notice_json);
-}
-
-Account* Store::account_by_id(const std::string& id) {
-  for (auto& a : data.accounts) {
-    if (a.id == id) return &a;
+  const auto path = folder_ / "store.db";
+  try {
+    db_.open(path);
+    const int version = schema_version(db_);
+    if (version == 0 && !has_tables(db_)) {
+      Change change(db_);
+      db_.execute(kSchema);
+      change.commit();
+    } else if (version != kSchemaVersion) {
+      throw StoreError("schema version " + std::to_string(version) + ", this server knows " +
+                       std::to_string(kSchemaVersion));
+    }
+    return {};
+  } catch (const StoreError& failure) {
+    db_.close();
+    return std::unexpected(path.string() + ": " + failure.what());
   }
-  return nullptr;
 }
 
-Account* Store::account_by_username(const std::string& username) {
-  for (auto& a : data.accounts) {
-    if (a.username == username) return &a;
-  }
-  return nullptr;
+std::optional<Account> Store::account_by_id(const std::string& id) {
+  Statement query(db_, select_from(kAccountColumns, "FROM accounts WHERE id = ?"));
+  query.bind(id);
+  if (!query.step()) return std::nullopt;
+  Account account = account_row(query);
+  Statement partners(db_, "SELECT id, email, status FROM partners WHERE account_id = ? ORDER BY seq");
+  partners.bind(id);
+  while (partners.step()) account.partners.push_back({partners.text(0), partners.text(1), partners.text(2)});
+  return account;
 }
 
-Device* Store::device_by_token_hash(const std::string& hash) {
-  for (auto& d : data.devices) {
-    if (d.token_hash == hash) return &d;
+std::optional<Account> Store::account_by_username(const std::string& username) {
+  Statement query(db_, "SELECT id FROM accounts WHERE username = ?");
+  query.bind(username);
+  return query.step() ? account_by_id(query.text(0)) : std::nullopt;
+}
+
+std::optional<Device> Store::device_by_token_hash(const std::string& hash) {
+  Statement query(db_, select_from(kDeviceColumns, "FROM devices WHERE token_hash = ?"));
+  query.bind(hash);
+  if (!query.step()) return std::nullopt;
+  return device_row(query);
+}
+
+std::vector<Device> Store::devices_of(const std::string& account_id) {
+  Statement query(db_, select_from(kDeviceColumns, "FROM devices WHERE account_id = ? ORDER BY seq"));
+  query.bind(account_id);
+  std::vector<Device> devices;
+  while (query.step()) devices.push_back(device_row(query));
+  return devices;
+}
+
+std::vector<Event> Store::events_of(const std::string& account_id, const std::string& since) {
+  Statement query(db_, select_from(kEventColumns, "FROM events WHERE account_id = ? AND received_at >= ? "
+                                                  "ORDER BY seq DESC"));
+  query.bind(account_id).bind(since);
+  std::vector<Event> events;
+  while (query.step()) events.push_back(event_row(query));
+  return events;
+}
+
+std::optional<Event> Store::event_of(const std::string& account_id, const std::string& event_id) {
+  Statement query(db_, select_from(kEventColumns, "FROM events WHERE account_id = ? AND event_id = ?"));
+  query.bind(account_id).bind(event_id);
+  if (!query.step()) return std::nullopt;
+  return event_row(query);
+}
+
+std::vector<Notice> Store::notices_of(const std::string& account_id) {
+  Statement query(db_, "SELECT account_id, device_id, source, state, at, emailed FROM notices "
+                       "WHERE account_id = ? ORDER BY seq");
+  query.bind(account_id);
+  std::vector<Notice> notices;
+  while (query.step()) {
+    notices.push_back(
+        {query.text(0), query.text(1), query.text(2), query.text(3), query.text(4), query.integer(5) != 0});
   }
-  return nullptr;
+  return notices;
+}
+
+void Store::add_account(const Account& a) {
+  Statement insert(db_, "INSERT INTO accounts (" + std::string(kAccountColumns) +
+                            ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  const Settings& s = a.settings;
+  insert.bind(a.id).bind(a.username).bind(a.email).bind(a.password_hash);
+  insert.bind(s.name).bind(s.tz).bind(s.digest_freq).bind(std::int64_t{s.digest_hour}).bind(s.digest).bind(s.urgent);
+  insert.bind(s.test_until).bind(a.last_report_at);
+  insert.run();
+}
+
+void Store::remove_account(const std::string& account_id) {
+  Statement remove(db_, "DELETE FROM accounts WHERE id = ?");
+  remove.bind(account_id).run();
+}
+
+void Store::save_settings(const std::string& account_id, const Settings& s) {
+  Statement update(db_, "UPDATE accounts SET name = ?, tz = ?, digest_freq = ?, digest_hour = ?, digest = ?, "
+                        "urgent = ?, test_until = ? WHERE id = ?");
+  update.bind(s.name).bind(s.tz).bind(s.digest_freq).bind(std::int64_t{s.digest_hour}).bind(s.digest).bind(s.urgent);
+  update.bind(s.test_until).bind(account_id).run();
+}
+
+void Store::add_partner(const std::string& account_id, const Partner& p) {
+  Statement insert(db_, "INSERT INTO partners (id, account_id, email, status) VALUES (?, ?, ?, ?)");
+  insert.bind(p.id).bind(account_id).bind(p.email).bind(p.status).run();
+}
+
+bool Store::remove_partner(const std::string& account_id, const std::string& partner_id) {
+  Statement remove(db_, "DELETE FROM partners WHERE account_id = ? AND id = ?");
+  remove.bind(account_id).bind(partner_id).run();
+  return db_.changes() > 0;
+}
+
+void Store::sign_in_device(const Device& d) {
+  Statement upsert(db_, "INSERT INTO devices (id, account_id, install_id, name, platform, token_hash) "
+                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (account_id, install_id) DO UPDATE SET "
+                        "name = excluded.name, platform = excluded.platform, token_hash = excluded.token_hash");
+  upsert.bind(d.id).bind(d.account_id).bind(d.install_id).bind(d.name).bind(d.platform).bind(d.token_hash).run();
+}
+
+bool Store::remove_device(const std::string& account_id, const std::string& device_id) {
+  Statement remove(db_, "DELETE FROM devices WHERE account_id = ? AND id = ?");
+  remove.bind(account_id).bind(device_id).run();
+  return db_.changes() > 0;
+}
+
+void Store::take_sync(const Device& d, const std::vector<Event>& events) {
+  Change change(db_);
+  Statement insert(db_, "INSERT INTO events (" + std::string(kEventColumns) +
+                            ", event_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                            "ON CONFLICT (account_id, event_id) DO NOTHING");
+  for (const Event& e : events) {
+    insert.bind(e.account_id).bind(e.device_id).bind(json::to_compact(e.event)).bind(e.received_at).bind(e.status);
+    insert.bind(e.reported_at).bind(e.false_alarm).bind(e.false_alarm_locked).bind(event_id(e));
+    insert.run();
+    insert.reset();
+  }
+  Statement update(db_, "UPDATE devices SET last_sync_at = ?, sharing = ?, os = ?, app_version = ? WHERE id = ?");
+  update.bind(d.last_sync_at).bind(d.sharing).bind(d.os).bind(d.app_version).bind(d.id).run();
+  change.commit();
+}
+
+std::int64_t Store::mark_reported(const std::string& account_id, const std::string& now) {
+  Change change(db_);
+  Statement mark(db_, "UPDATE events SET status = 'reported', reported_at = ?, false_alarm_locked = 1 "
+                      "WHERE account_id = ? AND status != 'reported'");
+  mark.bind(now).bind(account_id).run();
+  const std::int64_t marked = db_.changes();
+  Statement stamp(db_, "UPDATE accounts SET last_report_at = ? WHERE id = ?");
+  stamp.bind(now).bind(account_id).run();
+  change.commit();
+  return marked;
+}
+
+void Store::set_false_alarm(const std::string& account_id, const std::string& event_id, bool false_alarm) {
+  Statement update(db_, "UPDATE events SET false_alarm = ? WHERE account_id = ? AND event_id = ?");
+  update.bind(false_alarm).bind(account_id).bind(event_id).run();
+}
+
+void Store::add_notice(const Notice& n) {
+  Statement insert(db_, "INSERT INTO notices (account_id, device_id, source, state, at, emailed) "
+                        "VALUES (?, ?, ?, ?, ?, ?)");
+  insert.bind(n.account_id).bind(n.device_id).bind(n.source).bind(n.state).bind(n.at).bind(n.emailed).run();
 }
 
 std::string hex_digest(std::string_view bytes) { return digest_hex(sha256_digest(bytes)); }

@@ -1,6 +1,8 @@
 #pragma once
 // The local server's data: accounts with their settings and partners, signed-in
-// devices, received events and monitoring notices, kept as JSON files in one folder.
+// devices, received events and monitoring notices, kept in one SQLite file
+// ("store.db") in the data folder. Each change is one transaction, and an
+// account's partners, devices, events and notices go with it.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/json/value.hpp"
+#include "devserver/lib/database.hpp"
 
 namespace wendloft::devserver {
 
@@ -66,6 +69,7 @@ struct Event {
 };
 
 struct Notice {
+  std::string account_id;
   std::string device_id;
   std::string source;
   std::string state;
@@ -83,36 +87,53 @@ struct PendingCode {
   std::int64_t expires_ms = 0;
 };
 
-struct Data {
-  std::vector<Account> accounts;
-  std::vector<Device> devices;
-  std::vector<Event> events;
-  std::vector<Notice> notices;
-};
-
+// Every call but `open` throws `StoreError` when SQLite fails; call with `mutex` held.
 class Store {
  public:
   explicit Store(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-  // Reads the folder's files (missing files are empty); a file that does not read
-  // is an error, so nothing is overwritten by mistake.
-  std::expected<void, std::string> load();
-  // Writes every file whole (temporary file and rename). Call with `mutex` held.
-  std::expected<void, std::string> save() const;
-
-  Account* account_by_id(const std::string& id);
-  Account* account_by_username(const std::string& username);
-  Device* device_by_token_hash(const std::string& hash);
-
+  // Opens the folder's "store.db", creating folder, file and tables. A file that
+  // is not such a store is an error and stays as it is.
+  std::expected<void, std::string> open();
+  void close() { db_.close(); }
   const std::filesystem::path& folder() const { return folder_; }
 
+  // Groups several changes below into one transaction.
+  Change change() { return Change(db_); }
+
+  std::optional<Account> account_by_id(const std::string& id);
+  std::optional<Account> account_by_username(const std::string& username);
+  std::optional<Device> device_by_token_hash(const std::string& hash);
+  std::vector<Device> devices_of(const std::string& account_id);
+  // Newest first, received at or after `since` (UTC text, which sorts as time).
+  std::vector<Event> events_of(const std::string& account_id, const std::string& since = "");
+  std::optional<Event> event_of(const std::string& account_id, const std::string& event_id);
+  std::vector<Notice> notices_of(const std::string& account_id);  // oldest first
+
+  void add_account(const Account& account);  // its partners are added one by one
+  void remove_account(const std::string& account_id);
+  void save_settings(const std::string& account_id, const Settings& settings);
+  void add_partner(const std::string& account_id, const Partner& partner);
+  bool remove_partner(const std::string& account_id, const std::string& partner_id);
+  // A known install id of the account keeps its device id and takes the new
+  // name, platform and token hash.
+  void sign_in_device(const Device& device);
+  bool remove_device(const std::string& account_id, const std::string& device_id);
+  // The device's heartbeat and the new events, as one change; an event whose id
+  // the account already has is skipped (a batch sent again after a lost reply).
+  void take_sync(const Device& device, const std::vector<Event>& events);
+  // Marks every unreported event of the account reported at `now`; how many.
+  std::int64_t mark_reported(const std::string& account_id, const std::string& now);
+  void set_false_alarm(const std::string& account_id, const std::string& event_id, bool false_alarm);
+  void add_notice(const Notice& notice);
+
   std::mutex mutex;
-  Data data;
   // Kept in memory only: a restart abandons browser sign-ins in progress.
   std::map<std::string, PendingCode> codes;
 
  private:
   std::filesystem::path folder_;
+  Database db_;
 };
 
 // The settings document as the agent reads it.
