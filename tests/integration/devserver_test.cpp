@@ -365,6 +365,26 @@ TEST_F(DevServerTest, BrowserSignInChecksTheProofKey) {
   EXPECT_EQ(call("GET", "/v1/settings", text(token.body, "token")).status, 200);
 }
 
+TEST_F(DevServerTest, KeepsOnlyTheLatestRequestsAndOnlyWhenAsked) {
+  server_->record_requests(3);
+  for (int i = 0; i < 5; ++i) call("GET", "/v1/info?n=" + std::to_string(i));
+  auto kept = server_->requests();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept.front().target, "/v1/info?n=2");
+  EXPECT_EQ(kept.back().target, "/v1/info?n=4");
+
+  server_->record_requests(0);
+  EXPECT_TRUE(server_->requests().empty());
+  call("GET", "/v1/info");
+  EXPECT_TRUE(server_->requests().empty());
+
+  // A server nobody asked records nothing.
+  devserver::DevServer plain({data_.path() / "plain", "local", {}});
+  ASSERT_TRUE(plain.start());
+  ASSERT_TRUE(http_request(*http_, "GET", plain.base_url() + "/v1/info", std::nullopt, std::nullopt));
+  EXPECT_TRUE(plain.requests().empty());
+}
+
 TEST_F(DevServerTest, ServesTheUpdateFeedFolder) {
   test::write_file(data_.path() / "server" / "updates" / "windows.json", R"({"version":"0.3.3"})");
   auto feed = call("GET", "/updates/windows.json");
