@@ -1,0 +1,26 @@
+# Writes a C++ source that holds files as byte arrays, each reachable as a
+# std::string_view. Run at build time:
+#   cmake -DOUTPUT=file.cpp -DHEADER=include.hpp -DNAMESPACE=ns -DFILES="name=path|name=path" -P embed_files.cmake
+set(body "// Generated at build time from the files named below; do not edit.\n#include \"${HEADER}\"\n\nnamespace ${NAMESPACE} {\n")
+string(REPLACE "|" ";" entries "${FILES}")
+foreach(entry IN LISTS entries)
+  string(FIND "${entry}" "=" split)
+  string(SUBSTRING "${entry}" 0 ${split} name)
+  math(EXPR from "${split} + 1")
+  string(SUBSTRING "${entry}" ${from} -1 path)
+  file(READ "${path}" hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  # A zero-length array is not valid C++: an empty file keeps one unused byte.
+  if(size EQUAL 0)
+    set(bytes "'\\0',")
+  endif()
+  string(REGEX REPLACE "(('[^']+',){32})" "\\1\n  " bytes "${bytes}")
+  string(APPEND body "\n// ${path}\nnamespace {\nconstexpr char ${name}_bytes[] = {\n  ${bytes}\n};\n}  // namespace\n")
+  string(APPEND body "std::string_view ${name}() { return {${name}_bytes, ${size}}; }\n")
+endforeach()
+string(APPEND body "\n}  // namespace ${NAMESPACE}\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

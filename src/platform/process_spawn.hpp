@@ -1,0 +1,16 @@
+#pragma once
+// Starting other programs without waiting for them (CreateProcessW with its
+// handles closed at once).
+#include <expected>
+#include <string>
+#include <vector>
+
+namespace wendloft::platform {
+
+// Starts argv[0] (searched on PATH when it holds no "/") with exactly these
+// arguments, never through a shell, and returns without waiting. The child is
+// reaped when it ends, so none is left as a zombie. On failure the system's
+// error text is returned.
+std::expected<void, std::string> spawn_detached(const std::vector<std::string>& argv);
+
+}  // namespace wendloft::platform
