@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "core/panic.hpp"
 
@@ -40,6 +42,22 @@ Sha256 Sha256Stream::finish() {
   Sha256 digest{};
   crypto_hash_sha256_final(reinterpret_cast<crypto_hash_sha256_state*>(state_), digest.data());
   return digest;
+}
+
+std::optional<FileDigest> sha256_of_file(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  Sha256Stream stream;
+  FileDigest result;
+  std::vector<char> block(1'048'576);
+  while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    const auto got = static_cast<std::size_t>(file.gcount());
+    stream.update(std::string_view(block.data(), got));
+    result.bytes += got;
+  }
+  if (file.bad()) return std::nullopt;
+  result.digest = stream.finish();
+  return result;
 }
 
 std::string hex_lower(std::string_view bytes) {

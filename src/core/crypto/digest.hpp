@@ -2,6 +2,8 @@
 // SHA-256 (FIPS 180-4) and URL-safe Base64, for the sign-in proof key and downloads.
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,15 @@ class Sha256Stream {
  private:
   alignas(64) unsigned char state_[208];
 };
+
+struct FileDigest {
+  std::uint64_t bytes = 0;
+  Sha256 digest{};
+};
+
+// A file's byte count and SHA-256, read in 1 MiB blocks; nothing when it cannot
+// be read to its end.
+std::optional<FileDigest> sha256_of_file(const std::filesystem::path& path);
 
 // Two lower-case hexadecimal digits per byte, in order.
 std::string hex_lower(std::string_view bytes);

@@ -26,8 +26,13 @@ std::expected<void, std::string> spawn_detached(const std::vector<std::string>& 
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // Only the standard descriptors pass to the child, whatever was opened without close-on-exec.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   pid_t pid = -1;
-  const int error = posix_spawnp(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
+  const int error = posix_spawnp(&pid, pointers[0], &actions, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return std::unexpected(std::string(std::strerror(error)));
   try {

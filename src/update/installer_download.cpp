@@ -1,0 +1,32 @@
+#include "update/installer_download.hpp"
+
+#include <string>
+#include <system_error>
+
+namespace wendloft {
+
+bool installer_download_sink(DownloadContext& context, std::string_view chunk) {
+  context.total += chunk.size();
+  if (context.total > context.limit || !context.file->write_all(chunk)) {
+    context.failed = true;
+    return false;
+  }
+  context.digest.update(chunk);
+  return true;
+}
+
+void remove_stale_installers(const std::filesystem::path& folder, std::optional<std::string_view> keep) {
+  constexpr std::string_view kPrefix = "WendloftSetup-";
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error) return;
+  for (auto it = std::filesystem::begin(entries); it != std::filesystem::end(entries); it.increment(error)) {
+    if (error) return;
+    const std::string name = it->path().filename().string();
+    if ((keep && name == *keep) || !name.starts_with(kPrefix)) continue;
+    std::error_code ignored;
+    std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace wendloft
