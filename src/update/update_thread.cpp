@@ -1,0 +1,42 @@
+#include "update/update_thread.hpp"
+
+#include <thread>
+
+#include "core/files/data_folder.hpp"
+#include "update/update_pass.hpp"
+
+namespace wendloft {
+
+void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& pass) {
+  if (!sleep(UPDATE_FIRST_DELAY)) return;
+  do {
+    pass();
+  } while (sleep(UPDATE_INTERVAL));
+}
+
+void agent_update_pass(AgentContext& agent, platform::NetworkCost& network_cost) {
+  UpdateServices services;
+  services.http = agent.http.get();
+  services.network_cost = &network_cost;
+  services.metered_downloads = [&agent] {
+    std::lock_guard lock(agent.state.mutex);
+    return agent.state.value.developer.metered_downloads;
+  };
+  services.quitting = [] { return agent_quitting.load(std::memory_order_acquire); };
+  run_update_pass(builtin_update_endpoints(), services, data_folder());
+}
+
+void run_update_thread(const UpdateSleep& sleep) {
+  const auto network_cost = platform::open_network_cost();
+  run_update_schedule(sleep, [&network_cost] { agent_update_pass(AGENT.expect(), *network_cost); });
+}
+
+void update_thread() {
+  run_update_thread([](std::chrono::seconds duration) {
+    std::this_thread::sleep_for(duration);
+    return true;
+  });
+  std::terminate();  // unreachable: the agent's sleep never ends the schedule
+}
+
+}  // namespace wendloft

@@ -1,0 +1,31 @@
+#pragma once
+// The agent's "update" thread: a pass three minutes after start, then one every
+// six hours for the life of the agent, signed in or not.
+#include <chrono>
+#include <functional>
+
+#include "agent/agent_context.hpp"
+#include "platform/network_cost.hpp"
+
+namespace wendloft {
+
+inline constexpr std::chrono::seconds UPDATE_FIRST_DELAY{180};
+inline constexpr std::chrono::seconds UPDATE_INTERVAL{21'600};
+
+// Sleeps for the time given; the agent's never answers false, a test's may to end the loop.
+using UpdateSleep = std::function<bool(std::chrono::seconds)>;
+
+// The first delay, then a pass and the interval, for ever.
+void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& pass);
+
+// One pass with the agent's session, state and quitting flag and the built-in feed.
+void agent_update_pass(AgentContext& agent, platform::NetworkCost& network_cost);
+
+// The schedule over the published agent context (the process stops with
+// "agent started" when a pass finds none).
+void run_update_thread(const UpdateSleep& sleep);
+
+// The thread body; never returns.
+[[noreturn]] void update_thread();
+
+}  // namespace wendloft
