@@ -49,6 +49,29 @@ def constant_outputs(folder, name, arrays, dtype=np.float32):
     save(folder, name, nodes, [pixels_input()], outputs, initializers)
 
 
+def colour_means(folder, name, mean, std, mix):
+    """Outputs the input's mean R, G and B (0 ... 1, the slot's normalisation
+    undone) mixed into the slot's outputs: out[k] = sum of rgb[c] * mix[c][k].
+    So the colour of the region that a test paints sets the model's scores."""
+    nodes = [
+        helper.make_node("ReduceMean", ["pixels"], ["normalised"], axes=[0, 2, 3], keepdims=0),
+        helper.make_node("Mul", ["normalised", "std"], ["scaled"]),
+        helper.make_node("Add", ["scaled", "mean"], ["rgb"]),
+        helper.make_node("MatMul", ["rgb", "mix"], ["scores"]),
+    ]
+    initializers = [
+        numpy_helper.from_array(np.array(std, dtype=np.float32), "std"),
+        numpy_helper.from_array(np.array(mean, dtype=np.float32), "mean"),
+        numpy_helper.from_array(np.array(mix, dtype=np.float32), "mix"),
+    ]
+    outputs = [helper.make_tensor_value_info("scores", TensorProto.FLOAT, [len(mix[0])])]
+    save(folder, name, nodes, [pixels_input()], outputs, initializers)
+
+
+CLIP_MEAN = [0.48145467, 0.4578275, 0.40821072]
+CLIP_STD = [0.26862955, 0.2613026, 0.2757771]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -89,6 +112,21 @@ def main():
         helper.make_node("Softmax", ["logits"], ["scores"], axis=1),
     ], [pixels_input()], [helper.make_tensor_value_info("scores", TensorProto.FLOAT, [1, 5])],
         [weights, bias, weights2, bias2, dense])
+
+    # Colour-mean models in the three slots' shapes, for whole scan ticks.
+    # First stage: [R, G, B]; three values carry no vision cues, so the score is R.
+    colour_means(folder, "colour_marqo", [0.5] * 3, [0.5] * 3, [[1, 0, 0], [0, 1, 0], [0, 0, 1]])
+    # First stage with the vision cues: [R, -, G, B, B] (swimwear G, underwear B, revealing B).
+    colour_means(folder, "colour_marqo_cues", [0.5] * 3, [0.5] * 3,
+                 [[1, 0, 0, 0, 0], [0, 0, 1, 0, 0], [0, 0, 0, 1, 1]])
+    # Closer look, freepik: neutral B, low G, medium and high R / 2 each (explicit = R).
+    colour_means(folder, "colour_freepik", CLIP_MEAN, CLIP_STD,
+                 [[0, 0, 0.5, 0.5], [0, 1, 0, 0], [1, 0, 0, 0]])
+    # Closer look, mobilenet: neutral [0] + [2] = B, high [1] + [3] = R, low [4] = G.
+    colour_means(folder, "colour_mobilenet", [0, 0, 0], [1, 1, 1],
+                 [[0, 0.5, 0, 0.5, 0], [0, 0, 0, 0, 1], [1, 0, 0, 0, 0]])
+    # A closer look in freepik's shape with mobilenet's too-short output (3 values).
+    colour_means(folder, "colour_three", CLIP_MEAN, CLIP_STD, [[1, 0, 0], [0, 1, 0], [0, 0, 1]])
 
     with open(os.path.join(folder, "garbage.onnx"), "wb") as garbage:
         garbage.write(b"this is not a model\x00\x01\x02")

@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "core/log/log.hpp"
-#include "core/time/unix_time.hpp"
 
 namespace wendloft {
 
@@ -95,7 +94,7 @@ std::expected<ModelSession, std::string> create_model_session(const OnnxEnvironm
   return ModelSession(environment, session, slot, std::move(*inputs), std::move(*outputs));
 }
 
-ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot,
+ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot, std::int64_t now,
                          EnvironmentSource environment_source) {
   const bool first_stage = slot == ModelSlot::marqo;
   if (!first_stage && slot != sessions.stage2_slot) return nullptr;
@@ -125,7 +124,7 @@ ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot sl
       log_line_owned(fmt::format("model-load-failed {}", name));
     }
   }
-  (first_stage ? sessions.marqo_used_at : sessions.stage2_used_at) = now_unix_ms();
+  (first_stage ? sessions.marqo_used_at : sessions.stage2_used_at) = now;
   return session ? &*session : nullptr;
 }
 

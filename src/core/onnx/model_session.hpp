@@ -62,10 +62,11 @@ struct ModelSessions {
 using EnvironmentSource = const std::expected<OnnxEnvironment, std::string>& (*)();
 
 // The slot's session, loaded on first need; nothing for a closer-look slot that is
-// not the chosen one, or while a load failure is recorded. Counts loads in `stats`.
+// not the chosen one, or while a load failure is recorded. Counts loads in `stats`
+// and stamps the kind's last use with `now` (also after a failure).
 // The environment is asked for only when a load starts, and its making counts as
 // part of the load's time.
-ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot,
+ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot slot, std::int64_t now,
                          EnvironmentSource environment_source = onnx_environment_init);
 
 // A crop of an image in pixels.

@@ -63,7 +63,7 @@ std::optional<Stage1Result> closer_look(FirstStageContext context, std::size_t d
   const CropAtLevel crop =
       crop_for_side(region, analysis_level, output.mip_levels, slot_info(ModelSlot::marqo).input_size);
 
-  if (load_model(context.models, context.stats, ModelSlot::marqo) == nullptr) return std::nullopt;
+  if (load_model(context.models, context.stats, ModelSlot::marqo, context.now) == nullptr) return std::nullopt;
   const auto started = std::chrono::steady_clock::now();
   const auto add_time = [&] {
     context.stats.marqoMs +=
@@ -76,7 +76,7 @@ std::optional<Stage1Result> closer_look(FirstStageContext context, std::size_t d
     add_time();
     return std::nullopt;
   }
-  ModelSession* session = load_model(context.models, context.stats, ModelSlot::marqo);
+  ModelSession* session = load_model(context.models, context.stats, ModelSlot::marqo, context.now);
   if (session == nullptr) {
     add_time();
     return std::nullopt;

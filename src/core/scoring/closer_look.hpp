@@ -18,6 +18,7 @@ struct FirstStageContext {
   std::optional<std::vector<CaptureOutput>>& outputs;
   ScanStats& stats;
   const EffectiveSettings& settings;
+  std::int64_t now = 0;  // the tick's time, for the model's last-use stamp
 };
 
 struct CropAtLevel {

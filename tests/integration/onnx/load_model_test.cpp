@@ -2,7 +2,6 @@
 
 
 #include "core/onnx/model_session.hpp"
-#include "core/time/unix_time.hpp"
 #include "platform/environment.hpp"
 #include "support/data_folder_fixture.hpp"
 
@@ -25,14 +24,14 @@ class LoadModel : public test::DataFolderTest {
 
 TEST_F(LoadModel, LoadsOnceCountsAndLogs) {
   sessions.model_paths[0] = model("probe.onnx");
-  const std::int64_t before = now_unix_ms();
-  ModelSession* first = load_model(sessions, stats, ModelSlot::marqo);
+  ModelSession* first = load_model(sessions, stats, ModelSlot::marqo, 1'000);
   ASSERT_NE(first, nullptr) << sessions.marqo_error.value_or("");
   EXPECT_EQ(first->slot(), ModelSlot::marqo);
   EXPECT_EQ(first->input_names(), std::vector<std::string>{"pixels"});
   EXPECT_EQ(first->output_names(), std::vector<std::string>{"means"});
-  EXPECT_GE(sessions.marqo_used_at, before);
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo), first);
+  EXPECT_EQ(sessions.marqo_used_at, 1'000) << "stamped with the tick's time, not the system clock";
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, 2'000), first);
+  EXPECT_EQ(sessions.marqo_used_at, 2'000);
   EXPECT_EQ(stats.marqoLoads, 1u);
   EXPECT_GT(stats.marqoLoadMs, 0.0);
   EXPECT_EQ(stats.stage2Loads, 0u);
@@ -49,13 +48,13 @@ TEST_F(LoadModel, CloserLookSlotOnlyWhenChosen) {
   sessions.model_paths[1] = model("constant4.onnx");
   sessions.model_paths[2] = model("constant5.onnx");
   sessions.stage2_slot = ModelSlot::freepik;
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet, 1'000), nullptr);
   EXPECT_FALSE(sessions.stage2_session);
   EXPECT_FALSE(sessions.stage2_error);
   EXPECT_EQ(sessions.stage2_used_at, 0);
   EXPECT_EQ(stats.stage2Loads, 0u);
 
-  ModelSession* freepik = load_model(sessions, stats, ModelSlot::freepik);
+  ModelSession* freepik = load_model(sessions, stats, ModelSlot::freepik, 1'000);
   ASSERT_NE(freepik, nullptr);
   EXPECT_EQ(freepik->slot(), ModelSlot::freepik);
   EXPECT_EQ(stats.stage2Loads, 1u);
@@ -78,7 +77,7 @@ TEST_F(LoadModel, FailureIsRememberedAndLoggedOnce) {
     ModelSessions fresh;
     fresh.model_paths[0] = c.file;
     std::filesystem::remove(data() / "wendloft.log");
-    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo), nullptr);
+    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo, 1'000), nullptr);
     ASSERT_TRUE(fresh.marqo_error);
     if (c.file == missing) {
       EXPECT_EQ(*fresh.marqo_error, c.expected_prefix);
@@ -87,8 +86,8 @@ TEST_F(LoadModel, FailureIsRememberedAndLoggedOnce) {
       EXPECT_GT(fresh.marqo_error->size(), c.expected_prefix.size() + 10) << "the runtime's own text follows";
     }
     fresh.marqo_used_at = 0;
-    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo), nullptr);  // not retried
-    EXPECT_GT(fresh.marqo_used_at, 0);                                 // but stamped
+    EXPECT_EQ(load_model(fresh, stats, ModelSlot::marqo, 5'000), nullptr);  // not retried
+    EXPECT_EQ(fresh.marqo_used_at, 5'000);                                  // but stamped
     EXPECT_EQ(count_of(log_text(), "model-load-failed marqo\n"), 1u) << log_text();
     EXPECT_EQ(count_of(log_text(), "model-load-failed"), 1u);
   }
@@ -113,11 +112,11 @@ const std::expected<OnnxEnvironment, std::string>& counted_environment() {
 TEST_F(LoadModel, EnvironmentFailureBecomesEachSlotsFailure) {
   broken_asked = 0;
   sessions.model_paths[0] = model("probe.onnx");
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken_environment), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, 1'000, broken_environment), nullptr);
   EXPECT_EQ(sessions.marqo_error, "probe.onnx: no runtime here");
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::freepik, broken_environment), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::freepik, 1'000, broken_environment), nullptr);
   EXPECT_EQ(sessions.stage2_error, "freepik-nsfw-448-int8.onnx: no runtime here");
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, broken_environment), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::marqo, 1'000, broken_environment), nullptr);
   EXPECT_EQ(broken_asked, 2) << "a recorded failure does not ask again";
   EXPECT_EQ(count_of(log_text(), "model-load-failed marqo\n"), 1u);
   EXPECT_EQ(count_of(log_text(), "model-load-failed freepik\n"), 1u);
@@ -127,10 +126,10 @@ TEST_F(LoadModel, EnvironmentIsAskedForOnlyWhenALoadStarts) {
   real_asked = 0;
   sessions.model_paths[0] = model("probe.onnx");
   sessions.stage2_slot = ModelSlot::freepik;
-  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet, counted_environment), nullptr);
+  EXPECT_EQ(load_model(sessions, stats, ModelSlot::mobilenet, 1'000, counted_environment), nullptr);
   EXPECT_EQ(real_asked, 0) << "a closer-look slot that is not chosen touches nothing";
-  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, counted_environment), nullptr);
-  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, counted_environment), nullptr);
+  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, 1'000, counted_environment), nullptr);
+  ASSERT_NE(load_model(sessions, stats, ModelSlot::marqo, 1'000, counted_environment), nullptr);
   EXPECT_EQ(real_asked, 1) << "a loaded session is used as it is";
 }
 
