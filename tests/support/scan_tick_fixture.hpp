@@ -43,7 +43,7 @@ struct TickOutcome {
 };
 
 class ScanTickTest : public DataFolderTest {
- protected:
+ public:
   ScanTickTest();
 
   // One tick now; then the clock stays where it is.
