@@ -12,4 +12,18 @@ struct ProgramRun {
 
 ProgramRun run_program(const std::vector<std::string>& argv);
 
+// A program left running for the length of a test: it dies with the test
+// process and is stopped by its process id when this object goes.
+class BackgroundProgram {
+ public:
+  explicit BackgroundProgram(const std::vector<std::string>& argv);  // throws when it cannot start
+  ~BackgroundProgram();
+  BackgroundProgram(const BackgroundProgram&) = delete;
+  BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+};
+
 }  // namespace wendloft::test

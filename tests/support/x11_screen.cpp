@@ -23,14 +23,15 @@ namespace {
 Window root_of(Display* display) { return DefaultRootWindow(display); }
 }  // namespace
 
-void X11Screen::put_image(const FakeImage& image, int x, int y) {
+void X11Screen::put_image(const FakeImage& image, int x, int y, unsigned long window) {
+  const Drawable target = window != 0 ? static_cast<Window>(window) : root_of(display_);
   const int screen = DefaultScreen(display_);
   std::vector<char> pixels(image.bgra.begin(), image.bgra.end());
   XImage* ximage = XCreateImage(display_, DefaultVisual(display_, screen), 24, ZPixmap, 0, pixels.data(),
                                 image.width, image.height, 32, static_cast<int>(image.width * 4));
   if (ximage == nullptr) throw std::runtime_error("XCreateImage failed");
-  GC gc = XCreateGC(display_, root_of(display_), 0, nullptr);
-  XPutImage(display_, root_of(display_), gc, ximage, 0, 0, x, y, image.width, image.height);
+  GC gc = XCreateGC(display_, target, 0, nullptr);
+  XPutImage(display_, target, gc, ximage, 0, 0, x, y, image.width, image.height);
   XFreeGC(display_, gc);
   ximage->data = nullptr;  // owned by `pixels`
   XDestroyImage(ximage);

@@ -29,9 +29,9 @@ class X11Screen {
   _XDisplay* display() const { return display_; }
   const std::string& name() const { return server_.display_name(); }
 
-  // Draws a B, G, R, A image onto the root window at (x, y) and waits until the
-  // server has done it.
-  void put_image(const FakeImage& image, int x, int y);
+  // Draws a B, G, R, A image onto the root window (or `window`) at (x, y) and
+  // waits until the server has done it.
+  void put_image(const FakeImage& image, int x, int y, unsigned long window = 0);
   // Fills a rectangle of the root window with 0xRRGGBB.
   void fill(int x, int y, int width, int height, std::uint32_t rgb);
   // Declares XRandR monitors (as a desktop of several displays has).
