@@ -21,6 +21,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libcpp-httplib-dev libbenchmark-dev
   python3 python3-onnx python3-numpy xvfb xauth x11-utils x11-xserver-utils imagemagick
   chromium curl openssl
+  # English word list: the built-in keyword lists are checked against it
+  wamerican
 )
 # Node.js and npm: the machine's own when present (a packaged npm would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

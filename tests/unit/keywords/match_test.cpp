@@ -127,24 +127,6 @@ TEST(MatchKeywords, TakesTheFirstHitInItsOrder) {
   for (const Case& c : cases) EXPECT_EQ(match_keywords(c.text, c.domain, c.search, kSets), c.hit) << c.name;
 }
 
-TEST(MatchKeywords, BuiltInListsLeaveEverydayNamesAndWordsAlone) {
-  struct Case {
-    const char* text;
-    const char* domain;
-    const char* search;
-  };
-  const Case cases[] = {
-      {"milford town hall opening hours", "www.milfordschools.org", "milford ct weather"},
-      {"press the big button to continue", "www.cambridge.org", "big buttons css"},
-      {"hot water and a warm bath", "www.hotels.com", "strip lights for the club room"},
-      {"analytics dashboard", "analytics.example.net", "essex county cricket"},
-  };
-  const KeywordSets builtin = build_keyword_sets(std::nullopt);
-  for (const Case& c : cases) {
-    EXPECT_EQ(match_keywords(c.text, c.domain, c.search, builtin), std::nullopt) << c.text << " / " << c.domain;
-  }
-}
-
 TEST(MatchKeywords, EmptySetsNeverHit) {
   EXPECT_FALSE(match_keywords("porn", "porn.com", "porn", KeywordSets{}));
 }
