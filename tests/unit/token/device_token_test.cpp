@@ -70,7 +70,7 @@ TEST_F(DeviceTokenTest, AnotherUsersKeyDoesNotOpen) {
 
 TEST_F(DeviceTokenTest, OtherEntropyDoesNotOpen) {
   auto blob = sealing.protect("secret-token", TOKEN_ENTROPY);
-  ASSERT_TRUE(blob) << blob.error();
+  ASSERT_TRUE(blob) << blob.error().text;
   EXPECT_EQ(sealing.unprotect(*blob, TOKEN_ENTROPY), "secret-token");
   EXPECT_FALSE(sealing.unprotect(*blob, "another-entropy-text"));
   EXPECT_FALSE(sealing.unprotect(*blob, ""));
@@ -124,6 +124,42 @@ TEST_F(DeviceTokenTest, FailedSealOrWriteKeepsTheOldFile) {
 
   fake.fail_unprotect = true;
   EXPECT_EQ(read_device_token(fake), std::nullopt);
+}
+
+TEST_F(DeviceTokenTest, AKeyThatOtherUsersCanReachIsRefused) {
+  struct Case {
+    const char* name;
+    const char* path;  // under the configuration folder
+    fs::perms mode;
+  };
+  using fs::perms;
+  const Case cases[] = {
+      {"key readable by all", "wendloft/seal.key", perms(0644)},
+      {"key readable by the group", "wendloft/seal.key", perms(0640)},
+      {"key writable by others", "wendloft/seal.key", perms(0602)},
+      {"folder readable by all", "wendloft", perms(0755)},
+      {"folder writable by the group", "wendloft", perms(0730)},
+  };
+  ASSERT_TRUE(store_device_token(sealing, std::string("first-token")));
+  const std::string blob = test::read_file(token_file());
+  const std::string key = test::read_file(config() / "wendloft" / "seal.key");
+  for (const Case& c : cases) {
+    const fs::path loose = config() / c.path;
+    const fs::perms tight = fs::status(loose).permissions();
+    fs::permissions(loose, c.mode);
+    const std::size_t log_size = log_text().size();
+    // The token counts as unreadable, and no new token is sealed under the key.
+    EXPECT_EQ(read_device_token(sealing), std::nullopt) << c.name;
+    EXPECT_FALSE(store_device_token(sealing, std::string("second-token"))) << c.name;
+    EXPECT_EQ(test::read_file(token_file()), blob) << c.name;
+    EXPECT_EQ(test::read_file(config() / "wendloft" / "seal.key"), key) << c.name;
+    const std::string lines = log_text().substr(log_size);
+    EXPECT_NE(lines.find(" token-key-refused reason="), std::string::npos) << c.name << lines;
+    EXPECT_NE(lines.find("is open to other users"), std::string::npos) << c.name << lines;
+    // With its access fixed, the same key opens the token again.
+    fs::permissions(loose, tight);
+    EXPECT_EQ(read_device_token(sealing), "first-token") << c.name;
+  }
 }
 
 TEST_F(DeviceTokenTest, NoPerUserFolderMeansNoSeal) {
