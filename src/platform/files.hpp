@@ -1,5 +1,5 @@
 #pragma once
-// Durable file writes.
+// Durable file writes, and files and folders that only their owner can reach.
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -8,10 +8,22 @@
 namespace wendloft::platform {
 
 // Writes `bytes` whole to `temporary` (a sibling of `target`), flushes it to the
-// disk and renames it over `target`. On failure the target is left as it was,
+// disk and renames it over `target`; the file is its owner's alone whatever the
+// process's default access for new files. On failure the target is left as it was,
 // the temporary is removed, and the system's error text is returned.
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                        const std::filesystem::path& temporary,
                                                        std::string_view bytes);
+
+// Appends `bytes` to `file`, creating it when missing; the file is its owner's
+// alone whatever the process's default access for new files.
+std::expected<void, std::string> append_to_file(const std::filesystem::path& file, std::string_view bytes);
+
+// Creates `folder` for its owner alone (missing parents get the usual access).
+// An existing folder is left as it is.
+std::expected<void, std::string> create_private_folder(const std::filesystem::path& folder);
+
+// Takes every other user's access to an existing folder away.
+std::expected<void, std::string> make_folder_private(const std::filesystem::path& folder);
 
 }  // namespace wendloft::platform

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/files/data_folder.hpp"
 #include "core/log/log.hpp"
+#include "platform/files.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 
@@ -50,6 +52,63 @@ TEST(DataFolder, WithoutLocalAppDataUsesTheUserDataBase) {
   test::ScopedEnv unset("LOCALAPPDATA", std::nullopt);
   test::ScopedEnv xdg("XDG_DATA_HOME", base.path().string());
   EXPECT_EQ(data_folder(), base / "Wendloft");
+}
+
+TEST(DataFolder, AnEmptyOrRelativeLocalAppDataCountsAsUnset) {
+  for (const char* value : {"", "relative", "./here", "relative/Wendloft"}) {
+    test::TempFolder base;
+    test::ScopedEnv local("LOCALAPPDATA", std::string(value));
+    test::ScopedEnv xdg("XDG_DATA_HOME", base.path().string());
+    EXPECT_EQ(data_folder(), base / "Wendloft") << value;
+    EXPECT_FALSE(fs::exists(fs::path(value) / "Wendloft")) << value;
+  }
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat info {};
+  ::stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+// Sets the process's umask for one test.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+TEST(DataFolder, FolderAndFilesAreTheOwnersAloneWhateverTheUmask) {
+  for (const mode_t mask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    test::TempFolder base;
+    test::ScopedEnv env("LOCALAPPDATA", base.path().string());
+    const ScopedUmask umask(mask);
+    const fs::path folder = data_folder();
+    EXPECT_EQ(mode_of(folder), 0700u) << mask;
+    log_line("first");
+    EXPECT_EQ(mode_of(folder / "wendloft.log"), 0600u) << mask;
+    ASSERT_TRUE(platform::write_file_atomically(folder / "state.json", folder / "state.tmp", "{}"));
+    EXPECT_EQ(mode_of(folder / "state.json"), 0600u) << mask;
+  }
+}
+
+TEST(DataFolder, LooseFoldersAndLogsOfOlderRunsAreTightened) {
+  for (const char* name : {"Wendloft", "Tessarn"}) {
+    test::TempFolder base;
+    test::ScopedEnv env("LOCALAPPDATA", base.path().string());
+    const ScopedUmask umask(0);
+    fs::create_directory(base / name);
+    fs::permissions(base / name, fs::perms(0777));
+    test::write_file(base / name / "wendloft.log", "old line\n");
+    fs::permissions(base / name / "wendloft.log", fs::perms(0666));
+    EXPECT_EQ(data_folder(), base / name);
+    EXPECT_EQ(mode_of(base / name), 0700u) << name;
+    log_line("next");
+    EXPECT_EQ(mode_of(base / name / "wendloft.log"), 0600u) << name;
+    EXPECT_TRUE(test::read_file(base / name / "wendloft.log").starts_with("old line\n")) << name;
+  }
 }
 
 TEST(DataFolder, WithoutAnyBaseUsesTheTemporaryFolder) {

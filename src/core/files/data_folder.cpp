@@ -1,14 +1,20 @@
 #include "core/files/data_folder.hpp"
 
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 
 namespace wendloft {
 
 namespace {
+// An empty or relative LOCALAPPDATA counts as unset: the data would land in
+// whatever folder the process runs in.
 std::filesystem::path data_base() {
-  if (auto local = platform::environment_variable("LOCALAPPDATA")) return *local;
+  if (auto local = platform::environment_variable("LOCALAPPDATA"); local && std::filesystem::path(*local).is_absolute())
+    return *local;
   if (auto base = platform::user_data_base(); !base.empty()) return base;
   return platform::temp_folder();
 }
@@ -17,19 +23,27 @@ bool entry_exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error;
 }
+// A folder made by an older version, or under a loose umask, is tightened the
+// first time this process uses it; no other user may swap or read its files.
+const std::filesystem::path& tightened_once(const std::filesystem::path& folder) {
+  static std::mutex lock;
+  static std::set<std::filesystem::path> tightened;
+  const std::lock_guard guard(lock);
+  if (tightened.insert(folder).second) (void)platform::make_folder_private(folder);
+  return folder;
+}
 }  // namespace
 
 std::filesystem::path data_folder() {
   const std::filesystem::path base = data_base();
   const std::filesystem::path current = base / "Wendloft";
-  std::error_code ignored;
   if (entry_exists(current)) {
-    std::filesystem::create_directories(current, ignored);
-    return current;
+    (void)platform::create_private_folder(current);
+    return tightened_once(current);
   }
-  if (const auto old = base / "Tessarn"; entry_exists(old)) return old;
-  std::filesystem::create_directories(current, ignored);
-  return current;
+  if (const auto old = base / "Tessarn"; entry_exists(old)) return tightened_once(old);
+  (void)platform::create_private_folder(current);
+  return tightened_once(current);
 }
 
 }  // namespace wendloft

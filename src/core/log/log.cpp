@@ -3,13 +3,13 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
 #include "core/files/data_folder.hpp"
 #include "core/time/unix_time.hpp"
 #include "platform/environment.hpp"
+#include "platform/files.hpp"
 
 namespace wendloft {
 
@@ -28,9 +28,8 @@ void log_line(std::string_view message) {
   if (!error && size > LOG_ROTATE_BYTES) {
     std::filesystem::rename(path, std::filesystem::path(path).replace_filename("wendloft.log.1"), error);
   }
-  std::ofstream file(path, std::ios::app | std::ios::binary);
-  if (!file) return;
-  file << fmt::format("{} [{}] {}\n", format_utc_ms(now_unix_ms()), platform::process_id(), message);
+  (void)platform::append_to_file(path,
+                                 fmt::format("{} [{}] {}\n", format_utc_ms(now_unix_ms()), platform::process_id(), message));
 }
 
 void log_line_owned(std::string message) { log_line(message); }

@@ -1,10 +1,12 @@
 #include "platform/files.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace wendloft::platform {
 
@@ -24,6 +26,16 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+constexpr mode_t OWNER_ONLY_FILE = 0600;
+constexpr mode_t OWNER_ONLY_FOLDER = 0700;
+
+// The umask may have taken bits away, never added any; set exactly the owner's.
+bool make_owner_only(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return false;
+  return (info.st_mode & 07777) == OWNER_ONLY_FILE || ::fchmod(fd, OWNER_ONLY_FILE) == 0;
+}
+
 void sync_folder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -36,9 +48,9 @@ void sync_folder(const std::filesystem::path& folder) {
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                        const std::filesystem::path& temporary,
                                                        std::string_view bytes) {
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OWNER_ONLY_FILE);
   if (fd < 0) return std::unexpected(error_text(errno));
-  if (!write_all(fd, bytes) || ::fsync(fd) != 0) {
+  if (!make_owner_only(fd) || !write_all(fd, bytes) || ::fsync(fd) != 0) {
     const int code = errno;
     ::close(fd);
     ::unlink(temporary.c_str());
@@ -55,6 +67,32 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
     return std::unexpected(error_text(code));
   }
   sync_folder(target.parent_path());
+  return {};
+}
+
+std::expected<void, std::string> append_to_file(const std::filesystem::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, OWNER_ONLY_FILE);
+  if (fd < 0) return std::unexpected(error_text(errno));
+  const bool written = make_owner_only(fd) && write_all(fd, bytes);
+  const int code = errno;
+  ::close(fd);
+  if (!written) return std::unexpected(error_text(code));
+  return {};
+}
+
+std::expected<void, std::string> create_private_folder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder.parent_path(), error);
+  if (::mkdir(folder.c_str(), OWNER_ONLY_FOLDER) != 0 && errno != EEXIST) return std::unexpected(error_text(errno));
+  return {};
+}
+
+std::expected<void, std::string> make_folder_private(const std::filesystem::path& folder) {
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(error_text(errno));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(std::string("not a folder"));
+  if ((info.st_mode & 077) == 0) return {};
+  if (::chmod(folder.c_str(), info.st_mode & 07700) != 0) return std::unexpected(error_text(errno));
   return {};
 }
 
