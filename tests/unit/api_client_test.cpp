@@ -81,6 +81,9 @@ TEST(RequestErrorText, NamesTheVariantAndItsFields) {
   // C1 controls (here U+0085 and U+009B) are controls too; other characters stay as they are.
   EXPECT_EQ(to_text(RequestError::http(400, "\u0085x\u009b\u00e9\x7f")),
             "Http { status: 400, code: Some(\"\\u{85}x\\u{9b}\u00e9\\u{7f}\") }");
+  // The line and paragraph separators too, as in log lines; bytes that are not UTF-8 show as U+FFFD.
+  EXPECT_EQ(to_text(RequestError::http(400, "a\u2028b\u2029\xff")),
+            "Http { status: 400, code: Some(\"a\\u{2028}b\\u{2029}\\u{fffd}\") }");
 }
 
 TEST(PostMonitoring, SendsTheNoticeAndReadsEmailed) {

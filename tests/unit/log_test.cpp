@@ -71,6 +71,10 @@ TEST(LogText, EscapesWhatCouldForgeALine) {
   EXPECT_EQ(log_text("plain text é"), "plain text é");
   EXPECT_EQ(log_text("a\nb\r\x01\x7f"), "a\\x0ab\\x0d\\x01\\x7f");
   EXPECT_EQ(log_text("back\\slash"), "back\\\\slash");
+  // C1 controls (a terminal runs "\u009b" as CSI), the line and paragraph separators
+  // and bytes that are not UTF-8 are escaped byte by byte, as the error text does.
+  EXPECT_EQ(log_text("\u009b2Jx\u0085y\u2028z\u2029"), "\\xc2\\x9b2Jx\\xc2\\x85y\\xe2\\x80\\xa8z\\xe2\\x80\\xa9");
+  EXPECT_EQ(log_text("a\xff\xc2" "b\u00a0\u2027"), "a\\xff\\xc2b\u00a0\u2027");
   EXPECT_EQ(log_text("x\n2026-01-01T00:00:00.000Z [1] forged").find('\n'), std::string::npos);
 }
 

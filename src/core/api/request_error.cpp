@@ -7,9 +7,6 @@
 namespace wendloft {
 namespace {
 
-// Control characters are U+0000-U+001F, U+007F and U+0080-U+009F.
-bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
 std::string quoted_code(const std::string& code) {
   std::string out = "\"";
   for (std::size_t offset = 0; offset < code.size();) {
@@ -24,8 +21,9 @@ std::string quoted_code(const std::string& code) {
       case U'\t': out += "\\t"; break;
       case U'\0': out += "\\0"; break;
       default:
-        if (scalar.valid && is_control(scalar.code_point)) {
-          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(scalar.code_point));
+        if (!scalar.valid || unicode::must_escape(scalar.code_point)) {
+          const char32_t shown = scalar.valid ? scalar.code_point : U'\uFFFD';
+          out += fmt::format("\\u{{{:x}}}", static_cast<std::uint32_t>(shown));
         } else {
           out += bytes;
         }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/files/data_folder.hpp"
+#include "core/text/unicode.hpp"
 #include "core/time/unix_time.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
@@ -37,14 +38,16 @@ void log_line_owned(std::string message) { log_line(message); }
 std::string log_text(std::string_view outside_text) {
   std::string safe;
   safe.reserve(outside_text.size());
-  for (const char c : outside_text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
+  for (std::size_t offset = 0; offset < outside_text.size();) {
+    const auto scalar = unicode::decode_at(outside_text, offset);
+    const std::string_view bytes = outside_text.substr(offset, scalar.length);
+    offset += scalar.length;
+    if (bytes == "\\") {
       safe += "\\\\";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      safe += fmt::format("\\x{:02x}", byte);
+    } else if (!scalar.valid || unicode::must_escape(scalar.code_point)) {
+      for (const char byte : bytes) safe += fmt::format("\\x{:02x}", static_cast<unsigned char>(byte));
     } else {
-      safe += c;
+      safe += bytes;
     }
   }
   return safe;

@@ -132,4 +132,9 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+bool must_escape(char32_t code_point) {
+  return code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F) || code_point == 0x2028 ||
+         code_point == 0x2029;
+}
+
 }  // namespace wendloft::unicode

@@ -44,6 +44,11 @@ std::u16string utf8_to_utf16(std::string_view utf8);
 // Appends one scalar value as UTF-8.
 void append_utf8(std::string& out, char32_t code_point);
 
+// The characters that outside text never carries as they are into a log line or
+// a note: C0 controls, DEL, C1 controls (U+0080-U+009F; a terminal may run them
+// as commands) and the line and paragraph separators U+2028 and U+2029.
+bool must_escape(char32_t code_point);
+
 // True when every byte belongs to a well-formed UTF-8 sequence.
 bool is_valid_utf8(std::string_view text);
 
