@@ -24,7 +24,7 @@ std::filesystem::path user_config_base();
 // The id of the running process.
 std::uint32_t process_id();
 
-// The folder that holds the running executable.
+// The folder that holds the running executable; empty when it cannot be found.
 std::filesystem::path program_folder();
 
 }  // namespace wendloft::platform

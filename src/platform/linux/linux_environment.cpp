@@ -1,4 +1,5 @@
 #include "platform/environment.hpp"
+#include "platform/linux/program_link.hpp"
 
 #include <unistd.h>
 
@@ -35,11 +36,15 @@ std::filesystem::path user_config_base() { return xdg_folder("XDG_CONFIG_HOME", 
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
-std::filesystem::path program_folder() {
+namespace linux_backend {
+std::filesystem::path folder_of_program_link(const std::filesystem::path& link) {
   std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return std::filesystem::current_path(error);
+  auto exe = std::filesystem::read_symlink(link, error);
+  if (error) return {};
   return exe.parent_path();
 }
+}  // namespace linux_backend
+
+std::filesystem::path program_folder() { return linux_backend::folder_of_program_link("/proc/self/exe"); }
 
 }  // namespace wendloft::platform
