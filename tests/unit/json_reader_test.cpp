@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectCase{"lone_low_surrogate", R"("\udc00x")"}, RejectCase{"invalid_utf8", "\"\xff\""},
                       RejectCase{"control_in_string", "\"a\nb\""}, RejectCase{"single_quotes", "'a'"},
                       RejectCase{"nan_literal", "NaN"}, RejectCase{"leading_zero", "01"},
+                      RejectCase{"nul_after_the_value", std::string("{}\0{\"a\":1}", 10)},
+                      RejectCase{"nul_at_the_end", std::string("{\"a\":1}\0", 8)},
+                      RejectCase{"nul_after_a_number", std::string("1\0", 2)}, RejectCase{"only_nul", std::string(1, '\0')},
+                      RejectCase{"nul_inside_a_string", std::string("[\"a\0b\"]", 7)},
                       RejectCase{"deep_arrays", std::string(10'000, '[') + std::string(10'000, ']')},
                       RejectCase{"deep_objects", [] {
                                    std::string text;

@@ -94,6 +94,10 @@ class TreeBuilder final : public nlohmann::json_sax<nlohmann::json> {
 
 std::expected<Value, Error> parse(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(Error{"byte-order mark before the value (at byte 0)"});
+  // The lexer takes a raw NUL for the end of the input; in JSON it is never valid,
+  // outside a string or (unescaped) inside one.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+    return std::unexpected(Error{fmt::format("raw NUL byte (at byte {})", nul)});
   TreeBuilder builder;
   bool ok = false;
   try {
