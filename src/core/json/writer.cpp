@@ -13,6 +13,12 @@ std::string format_f64(double value) {
   char buffer[64];
   const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
   std::string text(buffer, result.ptr);
+  // A whole number below 1e16 keeps its digits and ".0" where the shortest form
+  // took an exponent ("100000.0", not "1e5"); it reads back the same.
+  if (text.find('e') != std::string::npos && std::abs(value) < 1e16 && std::trunc(value) == value) {
+    const auto fixed = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, fixed.ptr) + ".0";
+  }
   // to_chars writes "1e+21" and "1e-07"; JSON's shortest form is "1e21" and "1e-7".
   if (const auto e = text.find('e'); e != std::string::npos) {
     std::string mantissa = text.substr(0, e);
