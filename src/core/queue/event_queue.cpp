@@ -51,6 +51,24 @@ bool set_damaged_file_aside(EventQueue& queue) {
   return true;
 }
 
+// Reads a queue file that could not be read before; false while it still stands
+// unread. Its events are older than those queued since, so they go first.
+bool take_unread_file(EventQueue& queue) {
+  const auto text = read_whole_file(*queue.path);
+  if (!text && text.error() == FileReadError::unreadable) return false;
+  queue.unread_file_in_place = false;
+  if (!text) return true;
+  auto events = read_events_json(*text);
+  if (!events) {
+    queue.damaged_file_in_place = true;
+    return true;
+  }
+  events->insert(events->end(), std::make_move_iterator(queue.events.begin()),
+                 std::make_move_iterator(queue.events.end()));
+  queue.events = std::move(*events);
+  return true;
+}
+
 // The first `limit` scalar values of UTF-8 text (an invalid byte counts as one).
 std::string_view first_characters(std::string_view text, std::size_t limit) {
   std::size_t offset = 0;
@@ -89,12 +107,13 @@ EventQueue load_queue(std::optional<fs::path> path) {
   queue.path = std::move(path);
   if (!queue.path) return queue;
   const auto text = read_whole_file(*queue.path);
-  if (!text && text.error() == FileReadError::missing) return queue;
-  if (text) {
-    if (auto events = read_events_json(*text)) {
-      queue.events = std::move(*events);
-      return queue;
-    }
+  if (!text) {
+    queue.unread_file_in_place = text.error() == FileReadError::unreadable;
+    return queue;
+  }
+  if (auto events = read_events_json(*text)) {
+    queue.events = std::move(*events);
+    return queue;
   }
   queue.damaged_file_in_place = true;
   set_damaged_file_aside(queue);
@@ -115,6 +134,7 @@ bool push_event(EventQueue& queue, OutgoingEvent event) {
 
 void save_queue(EventQueue& queue) {
   if (!queue.path) return;
+  if (queue.unread_file_in_place && !take_unread_file(queue)) return;
   if (queue.damaged_file_in_place && !set_damaged_file_aside(queue)) return;
   std::string bytes;
   write_events_json(queue.events, bytes);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -28,6 +30,12 @@ std::string id_of(std::size_t n) {
   std::string id = "e";
   id += std::to_string(n);
   return id;
+}
+
+std::string write_events_json_text(const std::vector<OutgoingEvent>& events) {
+  std::string text;
+  write_events_json(events, text);
+  return text;
 }
 
 class EventQueueTest : public test::DataFolderTest {
@@ -248,15 +256,44 @@ TEST_F(EventQueueTest, ADamagedFileLoadsEmptyAndIsNeverOverwritten) {
   }
 }
 
-TEST_F(EventQueueTest, AnUnreadableQueuePathIsMovedAsideNotReplaced) {
-  fs::create_directories(queue_file() / "inside");  // cannot be read as a file
-  EventQueue queue = load_queue(queue_file());
-  EXPECT_TRUE(queue.events.empty());
-  push_event(queue, make_event("new"));
-  const auto kept = other_files();
-  ASSERT_EQ(kept.size(), 1u);
-  EXPECT_TRUE(fs::is_directory(kept[0] / "inside"));
-  EXPECT_EQ(saved_events(), queue.events);
+TEST_F(EventQueueTest, AFileThatCannotBeReadStaysInPlaceAndIsNeverOverwritten) {
+  const std::string old_file = write_events_json_text({make_event("old")});
+  struct Case {
+    const char* name;
+    std::function<void()> block;    // makes queue.json stand unread
+    std::function<void()> unblock;  // and readable again, holding the old event
+  };
+  const Case cases[] = {
+      {"a folder in its place", [&] { fs::create_directories(queue_file() / "inside"); },
+       [&] {
+         fs::remove_all(queue_file());
+         test::write_file(queue_file(), old_file);
+       }},
+      {"no access to the file",
+       [&] {
+         test::write_file(queue_file(), old_file);
+         fs::permissions(queue_file(), fs::perms::none);
+       },
+       [&] { fs::permissions(queue_file(), fs::perms::owner_read | fs::perms::owner_write); }},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.name) == "no access to the file" && ::geteuid() == 0) continue;  // root reads it anyway
+    fs::remove_all(queue_file());
+    c.block();
+    EventQueue queue = load_queue(queue_file());
+    EXPECT_TRUE(queue.events.empty()) << c.name;
+    push_event(queue, make_event("new"));
+    EXPECT_EQ(queue.events.size(), 1u) << c.name;
+    EXPECT_TRUE(other_files().empty()) << c.name;  // not moved aside as damaged
+    EXPECT_EQ(log_text().find("queue-damaged"), std::string::npos) << c.name;
+
+    c.unblock();
+    EXPECT_EQ(saved(), old_file) << c.name;  // never overwritten while unread
+    push_event(queue, make_event("newer"));
+    EXPECT_EQ(saved_events(), (std::vector<OutgoingEvent>{make_event("old"), make_event("new"), make_event("newer")}))
+        << c.name;
+    EXPECT_EQ(saved_events(), queue.events) << c.name;
+  }
 }
 
 TEST_F(EventQueueTest, TwoDamagedFilesKeepTwoCopies) {
