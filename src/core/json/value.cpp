@@ -53,12 +53,18 @@ Value Value::from_string(std::string value) {
   return v;
 }
 
+Value Value::array() { return array(std::vector<Value>{}); }
+
 Value Value::array(std::vector<Value> items) {
   Value v;
   v.type = Type::array;
   v.items = std::move(items);
   return v;
 }
+
+Value Value::null_value() { return {}; }
+
+Value Value::object() { return object(std::vector<Member>{}); }
 
 Value Value::object(std::vector<Member> members) {
   Value v;

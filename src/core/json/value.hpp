@@ -13,6 +13,8 @@ enum class Type { null, boolean, number, string, array, object };
 
 struct Member;
 
+// Member is still incomplete inside Value: every member function that creates or
+// destroys a member list is defined out of line, after Member.
 struct Value {
   Type type = Type::null;
   bool boolean = false;
@@ -30,14 +32,16 @@ struct Value {
   const Value* find(std::string_view key) const;
 
   // Builders for values written as free-form objects.
-  static Value null_value() { return {}; }
+  static Value null_value();
   static Value from_bool(bool value);
   static Value from_int(std::int64_t value);
   static Value from_uint(std::uint64_t value);
   static Value from_double(double value);
   static Value from_string(std::string value);
-  static Value array(std::vector<Value> items = {});
-  static Value object(std::vector<Member> members = {});
+  static Value array();
+  static Value array(std::vector<Value> items);
+  static Value object();
+  static Value object(std::vector<Member> members);
   // Appends a member to an object value.
   Value& set(std::string key, Value value);
 };
