@@ -65,12 +65,6 @@ WebResponse forward_to_agent(const WebRequest& request, const SplitUri& uri, con
 
 }  // namespace
 
-std::string_view WebResponse::header(std::string_view name) const {
-  for (const auto& [key, value] : headers)
-    if (key == name) return value;
-  return {};
-}
-
 WebResponse build_web_response(std::uint16_t status, std::string_view content_type, std::string body) {
   return {status,
           {{"content-type", std::string(content_type)},

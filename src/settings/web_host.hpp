@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/settings_window.hpp"
 #include "platform/shell.hpp"
 #include "settings/agent_call.hpp"
 #include "settings/web_files.hpp"
@@ -21,23 +22,12 @@ namespace wendloft::settings {
 inline constexpr std::string_view SETTINGS_CSP =
     "default-src 'self'; img-src 'self' data:; style-src 'self'; script-src 'self'; connect-src 'self'";
 
-struct WebRequest {
-  std::string method;
-  std::string uri;  // path and optional query ("/", "/api/local/status?log=1")
-  std::string body;
-};
-
-struct WebResponse {
-  std::uint16_t status = 0;
-  std::vector<std::pair<std::string, std::string>> headers;  // in the order sent
-  std::string body;
-
-  // The value of the first header of this name (lower case), empty when none.
-  std::string_view header(std::string_view name) const;
-};
+// The page's requests and their answers, as the window's web view carries them.
+using WebRequest = platform::SchemeRequest;
+using WebResponse = platform::SchemeReply;
 
 // Answers exactly once, also on failures; may be called on any thread.
-using WebResponder = std::move_only_function<void(WebResponse)>;
+using WebResponder = platform::SchemeResponder;
 
 // What the host reaches outside itself; tests inject each one.
 struct WebHostServices {
