@@ -23,6 +23,8 @@ packages=(
   chromium curl openssl
   # English word list: the built-in keyword lists are checked against it
   wamerican
+  # the settings window opens links and folders with xdg-open
+  xdg-utils
 )
 # Node.js and npm: the machine's own when present (a packaged npm would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

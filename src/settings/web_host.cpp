@@ -33,9 +33,11 @@ const WebRoute* find_route(std::string_view path) {
   return nullptr;
 }
 
-json::Value body_or_null(std::string_view body) {
+// The body as one JSON value; nothing when it is empty or not JSON.
+std::optional<json::Value> json_body(std::string_view body) {
   auto parsed = json::parse(body);
-  return parsed ? std::move(*parsed) : json::Value::null_value();
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
 }
 
 std::string compact_in_order(const json::Value& value) {
@@ -52,9 +54,9 @@ void open_logs(const WebHostServices& services) {
 
 WebResponse forward_to_agent(const WebRequest& request, const SplitUri& uri, const WebHostServices& services) {
   const std::string_view agent_path = uri.path.substr(API_PREFIX.size());
-  AgentRequest forwarded{request.method, std::string(agent_path), body_or_null(request.body)};
-  if (uri.query) forwarded.path += "?" + std::string(*uri.query);
-  const std::optional<AgentReply> reply = services.agent(forwarded);
+  Request forwarded{request.method, std::string(agent_path), json_body(request.body)};
+  if (uri.query) forwarded.path.append("?").append(*uri.query);
+  const std::optional<Response> reply = services.agent(forwarded);
   if (!reply) return build_web_response(503, "application/json", R"({"error":"agent"})");
   if (agent_path == SIGN_IN_BROWSER_PATH && reply->body.type == json::Type::object) {
     const json::Value* url = reply->body.find("url");

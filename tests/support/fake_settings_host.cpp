@@ -3,9 +3,9 @@
 namespace wendloft::test {
 
 FakeSettingsHost::FakeSettingsHost() {
-  services.agent = [this](const settings::AgentRequest& request) -> std::optional<settings::AgentReply> {
+  services.agent = [this](const Request& request) -> std::optional<Response> {
     agent_requests.push_back(request);
-    return settings::AgentReply{200, json::Value::object()};
+    return Response{200, json::Value::object()};
   };
   services.opener = &shell;
   services.data_folder = [this] { return data; };

@@ -39,7 +39,7 @@ class FakeSettingsHost final : public settings::SettingsHost {
   FakeSettingsWindow window;
   FakeShellOpener shell;
   settings::WebHostServices services;
-  std::vector<settings::AgentRequest> agent_requests;
+  std::vector<Request> agent_requests;
 };
 
 }  // namespace wendloft::test

@@ -19,19 +19,24 @@ using test::FakeShellOpener;
 
 // A scripted agent: records what reaches it and answers with one reply (or none).
 struct FakeAgent {
-  std::optional<AgentReply> reply = AgentReply{200, json::Value::object()};
-  std::vector<AgentRequest> requests;
+  std::optional<Response> reply = Response{200, json::Value::object(), false};
+  std::vector<Request> requests;
 
   AgentCall call() {
-    return [this](const AgentRequest& request) {
+    return [this](const Request& request) {
       requests.push_back(request);
       return reply;
     };
   }
 };
 
-AgentReply reply_of(std::uint16_t status, std::string_view body_json) {
-  return {status, *json::parse(body_json)};
+Response reply_of(std::uint16_t status, std::string_view body_json) {
+  return {status, *json::parse(body_json), false};
+}
+
+// The body as the pipe message carries it (null when there is none).
+std::string body_text(const Request& request) {
+  return request.body ? json::to_compact(*request.body) : "null";
 }
 
 class WebHostTest : public ::testing::Test {
@@ -120,6 +125,7 @@ TEST_F(WebHostTest, ForwardsApiCallsWithoutThePrefix) {
       {"prefix followed by letters", "GET", "/apix", "", "x", "null"},
       {"padded JSON object", "POST", "/api/v1/partners", "  {\"email\":\"a@b.c\",\"n\":1}\n ",
        "/v1/partners", R"({"email":"a@b.c","n":1})"},
+      {"JSON null", "POST", "/api/local/x", " null ", "/local/x", "null"},
       {"JSON text", "PUT", "/api/local/x", "\"hi\"", "/local/x", "\"hi\""},
       {"not JSON", "POST", "/api/local/password", "user=a&pass=b", "/local/password", "null"},
       {"JSON then more", "POST", "/api/local/x", "{} {}", "/local/x", "null"},
@@ -133,7 +139,7 @@ TEST_F(WebHostTest, ForwardsApiCallsWithoutThePrefix) {
     ASSERT_EQ(agent_.requests.size(), 1u);
     EXPECT_EQ(agent_.requests[0].method, c.method);
     EXPECT_EQ(agent_.requests[0].path, c.agent_path);
-    EXPECT_EQ(json::to_compact(agent_.requests[0].body), c.agent_body);
+    EXPECT_EQ(body_text(agent_.requests[0]), c.agent_body);
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.body, "{}");
     expect_fixed_headers(response, "application/json");

@@ -83,8 +83,8 @@ std::string path_and_query(std::string_view uri) {
   const std::size_t path = rest.find_first_of("/?#");
   rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
   rest = rest.substr(0, rest.find('#'));
-  std::string result(rest);
-  if (result.empty() || result.front() == '?') result.insert(0, "/");
+  std::string result = rest.empty() || rest.front() == '?' ? "/" : "";
+  result.append(rest);
   return result;
 }
 
