@@ -1,6 +1,7 @@
 #include "support/child_process.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <spawn.h>
@@ -44,27 +45,66 @@ ProgramRun run_program(const std::vector<std::string>& argv) {
   return run;
 }
 
-BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv) {
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv, Output output) {
+  int fds[2] = {-1, -1};
+  if (output == Output::read && ::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> args = argv;
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
+    if (fds[1] >= 0) ::dup2(fds[1], 1);
     ::execv(pointers[0], pointers.data());
     ::_exit(127);
   }
+  if (fds[1] >= 0) ::close(fds[1]);
+  if (pid < 0) {
+    if (fds[0] >= 0) ::close(fds[0]);
+    throw std::runtime_error("fork failed");
+  }
   pid_ = pid;
+  output_ = fds[0];
 }
 
 BackgroundProgram::~BackgroundProgram() {
-  ::kill(pid_, SIGTERM);
-  int status = 0;
-  ::waitpid(pid_, &status, 0);
+  if (pid_ > 0) stop(SIGTERM);
+  if (output_ >= 0) ::close(output_);
+}
+
+std::optional<std::string> BackgroundProgram::read_line(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (const auto end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      return line;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd readable{output_, POLLIN, 0};
+    if (output_ < 0 || left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) <= 0)
+      return std::nullopt;
+    char buffer[4096];
+    const ssize_t got = ::read(output_, buffer, sizeof buffer);
+    if (got <= 0) return std::nullopt;
+    pending_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+int BackgroundProgram::stop(int signal) {
+  if (pid_ <= 0) return -1;
+  ::kill(pid_, signal);
+  return wait();
+}
+
+int BackgroundProgram::wait() {
+  int status = -1;
+  if (pid_ > 0) ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  return status;
 }
 
 }  // namespace wendloft::test

@@ -1,5 +1,10 @@
 #pragma once
-// Runs a program (argv, no shell) and collects its standard output and exit code.
+// Runs a program (argv, no shell): to its end, collecting its standard output and
+// exit code, or in the background for the length of a test.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,17 +18,31 @@ struct ProgramRun {
 ProgramRun run_program(const std::vector<std::string>& argv);
 
 // A program left running for the length of a test: it dies with the test
-// process and is stopped by its process id when this object goes.
+// process and is stopped by its process id when this object goes. Its standard
+// output is the test's own, or a pipe read line by line.
 class BackgroundProgram {
  public:
-  explicit BackgroundProgram(const std::vector<std::string>& argv);  // throws when it cannot start
-  ~BackgroundProgram();
+  enum class Output { inherited, read };
+
+  // Throws when it cannot start.
+  explicit BackgroundProgram(const std::vector<std::string>& argv, Output output = Output::inherited);
+  ~BackgroundProgram();  // stops it with SIGTERM if it still runs
   BackgroundProgram(const BackgroundProgram&) = delete;
   BackgroundProgram& operator=(const BackgroundProgram&) = delete;
   int pid() const { return pid_; }
 
+  // With `Output::read`: the next line of its output without the newline;
+  // nothing at its end or when no whole line came within `timeout`.
+  std::optional<std::string> read_line(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Sends `signal` and waits for the end; the wait status.
+  int stop(int signal);
+  // Waits for it to end by itself; the wait status.
+  int wait();
+
  private:
   int pid_ = -1;
+  int output_ = -1;
+  std::string pending_;
 };
 
 }  // namespace wendloft::test
