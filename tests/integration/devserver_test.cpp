@@ -1,6 +1,12 @@
 // The local server answers the requests the agent and its settings page make.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <fmt/format.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -391,6 +397,66 @@ TEST_F(DevServerTest, ServesTheUpdateFeedFolder) {
   EXPECT_EQ(feed.status, 200);
   EXPECT_EQ(feed.text, R"({"version":"0.3.3"})");
   EXPECT_EQ(call("GET", "/updates/missing.json").status, 404);
+}
+
+TEST_F(DevServerTest, IdleConnectionsHoldUpNoOtherRequestAndAreClosed) {
+  std::vector<int> idle;
+  for (int i = 0; i < 64; ++i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(server_->port());
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+  }
+  // A request held up behind them would run into the transport's stall time-out.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(call("GET", "/v1/info").status, 200);
+  // One that starts its request late is still answered; the others are closed.
+  const std::string request = "GET /v1/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_EQ(::send(idle[0], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  std::string reply;
+  char chunk[4096];
+  for (ssize_t got; (got = ::recv(idle[0], chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<std::size_t>(got));
+  EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
+  for (const int fd : idle) {
+    pollfd readable{fd, POLLIN, 0};
+    EXPECT_EQ(::poll(&readable, 1, 10'000), 1);
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed by the server";
+    ::close(fd);
+  }
+}
+
+TEST_F(DevServerTest, RefusesMoreThanAFewByteRanges) {
+  const std::string token = register_account("zed");
+  test::write_file(data_.path() / "server" / "updates" / "notes.txt", "fifteen bytes..");
+  const auto models = data_.path() / "server" / "models";
+  std::filesystem::create_directories(models);
+  test::write_file(models / "m.onnx", "fifteen bytes..");
+  auto ranges = [](int count) {
+    std::string header = "bytes=";
+    for (int i = 0; i < count; ++i) header += fmt::format("{}{}-{}", i > 0 ? "," : "", i % 15, i % 15);
+    return header;
+  };
+  struct Case {
+    const char* path;
+    int ranges;
+    int status;
+  };
+  for (const Case& c : {Case{"/updates/notes.txt", 1, 206}, Case{"/updates/notes.txt", 4, 206},
+                        Case{"/updates/notes.txt", 5, 416}, Case{"/updates/notes.txt", 1000, 416},
+                        Case{"/v1/model/m.onnx", 4, 206}, Case{"/v1/model/m.onnx", 1000, 416}}) {
+    httplib::Client client("127.0.0.1", server_->port());
+    auto reply = client.Get(c.path, {{"Range", ranges(c.ranges)}, {"Authorization", "Bearer " + token}});
+    ASSERT_TRUE(reply) << c.path << " " << c.ranges;
+    EXPECT_EQ(reply->status, c.status) << c.path << " " << c.ranges;
+    if (c.status == 416) {
+      EXPECT_EQ(reply->body, R"({"error":"too_many_ranges"})");
+    } else {
+      EXPECT_LT(reply->body.size(), 1000u);
+    }
+  }
 }
 
 }  // namespace

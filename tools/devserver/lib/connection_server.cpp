@@ -128,9 +128,46 @@ void close_gracefully(int fd) {
   ::close(fd);
 }
 
+// The workers, which first close the waiting room so that no connection waits
+// for a worker that is gone.
+class WorkerPool final : public httplib::ThreadPool {
+ public:
+  WorkerPool(std::size_t threads, WaitingRoom& room) : ThreadPool(threads), room_(room) {}
+  void shutdown() override {
+    room_.close();
+    ThreadPool::shutdown();
+  }
+
+ private:
+  WaitingRoom& room_;
+};
+
 }  // namespace
 
+ConnectionServer::ConnectionServer() {
+  new_task_queue = [this]() -> httplib::TaskQueue* {
+    auto* pool = new WorkerPool(CPPHTTPLIB_THREAD_POOL_COUNT, waiting_room_);
+    waiting_room_.open([this, pool](int fd) { pool->enqueue([this, fd] { serve(fd); }); }, kIdleTimeout);
+    return pool;
+  };
+}
+
+int ConnectionServer::bind_listening(const std::string& host, int port) {
+  const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+  // cpp-httplib listens with a backlog of 5; listening again widens it.
+  if (bound > 0 && ::listen(svr_sock_, SOMAXCONN) != 0) return -1;
+  return bound;
+}
+
 bool ConnectionServer::process_and_close_socket(socket_t sock) {
+  if (!wait_for(sock, POLLIN, 0)) {
+    waiting_room_.park(sock);
+    return true;
+  }
+  return serve(sock);
+}
+
+bool ConnectionServer::serve(socket_t sock) {
   const int read_timeout_ms = static_cast<int>(read_timeout_sec_ * 1000 + read_timeout_usec_ / 1000);
   const int write_timeout_ms = static_cast<int>(write_timeout_sec_ * 1000 + write_timeout_usec_ / 1000);
   std::string method;
@@ -144,6 +181,11 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
   bool connection_closed = false;
   const bool ok = process_request(stream, true, connection_closed, [&](httplib::Request& request) {
     stream.get_remote_ip_and_port(request.remote_addr, request.remote_port);
+    // Dropped here, or cpp-httplib would cut the refusal itself into the ranges.
+    if (request.ranges.size() > kMaxRanges) {
+      request.ranges.clear();
+      request.set_header(kRangesRefused, "1");
+    }
   });
   close_gracefully(sock);
   return ok;

@@ -22,7 +22,8 @@ std::string filler(std::size_t bytes) { return std::string(bytes, 'x'); }
 
 // cpp-httplib files the peer's and its own address among the request headers.
 bool is_pseudo_header(const std::string& name) {
-  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+  return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT" ||
+         name == ConnectionServer::kRangesRefused;
 }
 
 }  // namespace
@@ -156,8 +157,14 @@ std::expected<std::uint16_t, std::string> DevServer::start(const std::string& ho
     impl.log(fmt::format("{} {} closed-without-reply", log_text(method), log_text(path)));
     return true;
   };
-  server.set_pre_routing_handler(
-      [&impl](const httplib::Request& req, httplib::Response& res) { return impl.apply_fault(req, res); });
+  server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) {
+    // Many ranges of one file would make a reply far larger than the file.
+    if (req.has_header(ConnectionServer::kRangesRefused)) {
+      reply_error(res, 416, "too_many_ranges");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return impl.apply_fault(req, res);
+  });
   // Recorded before the reply is written, so a client that has its reply finds it.
   server.set_post_routing_handler([&impl](const httplib::Request& req, httplib::Response& res) { impl.record(req, res); });
   server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
@@ -186,7 +193,7 @@ std::expected<std::uint16_t, std::string> DevServer::start(const std::string& ho
   add_sync_routes(server, impl.context);
   add_file_routes(server, impl.context);
 
-  const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
+  const int bound = server.bind_listening(host, port);
   if (bound <= 0) return std::unexpected(fmt::format("cannot listen on {} port {}", host, port));
   impl.host = host;
   impl.port = static_cast<std::uint16_t>(bound);
