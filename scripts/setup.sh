@@ -15,8 +15,8 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libpng-dev fonts-dejavu-core
   # gio-2.0: the network monitor that tells a metered connection
   libglib2.0-dev
-  # the local server's store
-  libsqlite3-dev
+  # the local server's store, and the shell to look into it
+  libsqlite3-dev sqlite3
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libcpp-httplib-dev libbenchmark-dev
   python3 python3-onnx python3-numpy xvfb xauth x11-utils x11-xserver-utils imagemagick
