@@ -58,7 +58,8 @@ ScanTickTest::ScanTickTest() {
   screen = &displays.add_output(displays.add_adapter(), {0, 0, 1920, 1080});
   state.models.model_paths = {test_model("colour_marqo"), test_model("colour_freepik"),
                               test_model("colour_mobilenet")};
-  settings.window_check_ms = 0;  // no window region unless a test asks for one
+  settings = medium_preset_settings();  // what the agent runs with by default
+  settings.window_check_ms = 0;        // no window region unless a test asks for one
   windows.frame_bounds = platform::DesktopRect{100, 100, 1100, 900};
   windows.title = std::u16string(u"notes - editor");
   processes.set(4242, "/usr/bin/editor");

@@ -66,7 +66,7 @@ class ScanTickTest : public DataFolderTest {
   FakeOcrEngine ocr;
   bool ocr_on = true;
   ScannerState state;
-  EffectiveSettings settings;  // the defaults, with the window fallback off
+  EffectiveSettings settings;  // the medium preset with the window fallback off
   bool test_mode = false;
 
  private:
