@@ -24,7 +24,7 @@ class ScanSim : public test::DataFolderTest {
 TEST_F(ScanSim, ShowsAHeldThenAConfirmedEventAndQueuesIt) {
   const unsigned long window = screen.create_window(100, 100, 800, 500);
   screen.set_window_property(0, "_NET_ACTIVE_WINDOW", window);
-  screen.set_utf8_property(window, "_NET_WM_NAME", "porn videos - Google Search - Chromium");
+  screen.set_utf8_property(window, "_NET_WM_NAME", "NSFW clips - Google Search - Chromium");
   const test::ProgramRun run = sim({"--ticks", "3", "--models", (base() / "none").string()});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output,
@@ -36,7 +36,7 @@ TEST_F(ScanSim, ShowsAHeldThenAConfirmedEventAndQueuesIt) {
   ASSERT_EQ(queue.events.size(), 1u);
   EXPECT_EQ(queue.events[0].found, "search");
   EXPECT_EQ(queue.events[0].looks, 2);
-  EXPECT_NE(log_text().find("] held category=sexual review=held raw=0.75 title keyword kw=porn by=search"),
+  EXPECT_NE(log_text().find("] held category=sexual review=held raw=0.75 title keyword kw=nsfw by=search"),
             std::string::npos)
       << log_text();
 }
