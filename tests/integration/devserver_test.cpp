@@ -196,6 +196,21 @@ TEST_F(DevServerTest, ADamagedStoreStopsTheStartInsteadOfBeingOverwritten) {
   EXPECT_EQ(test::read_file(store), damaged);
 }
 
+TEST_F(DevServerTest, AChangeTheStoreRefusesIsAnsweredStorageAndLeavesNothingBehind) {
+  const std::string token = register_account("ola");
+  {
+    // The events of a sync go in before the heartbeat, which then fails.
+    devserver::Database db;
+    db.open(data_.path() / "server" / "store.db");
+    db.execute("CREATE TRIGGER refuse_heartbeat BEFORE UPDATE ON devices BEGIN SELECT RAISE(ABORT, 'no'); END");
+  }
+  auto refused = call("POST", "/v1/sync", token, sync_body(event("lost")));
+  EXPECT_EQ(refused.status, 500);
+  EXPECT_EQ(text(refused.body, "error"), "storage");
+  EXPECT_TRUE(call("GET", "/v1/reports", token).body.find("items")->items.empty());
+  EXPECT_EQ(call("GET", "/v1/settings", token).status, 200);
+}
+
 TEST_F(DevServerTest, SettingsChangeOnlyWithValidValues) {
   const std::string token = register_account("tess");
   auto changed = call("PUT", "/v1/settings", token,
@@ -323,7 +338,7 @@ TEST_F(DevServerTest, ModelsAreDescribedAndDownloadedFromTheModelsFolder) {
   });
   EXPECT_EQ(status, 200);
   EXPECT_EQ(downloaded, bytes);
-  for (const char* name : {"missing.onnx", "manifest.json", "..", "%2e%2e%2fdevices.json"}) {
+  for (const char* name : {"missing.onnx", "manifest.json", "..", "%2e%2e%2fstore.db"}) {
     EXPECT_EQ(http_get_stream(*http_, url(std::string("/v1/model/") + name), token, [](std::string_view) { return true; }),
               404) << name;
   }
