@@ -84,10 +84,12 @@ class X11WindowSystem : public WindowSystem {
   }
 
   std::expected<DesktopRect, WindowError> extended_frame_bounds(WindowHandle window) override {
-    auto rect = window_rect(window);
-    if (!rect) return rect;
+    if (!connect()) return std::unexpected(WindowError{"no X display"});
+    // The extents first: without them the rectangle's three round trips would be spent for nothing.
     const std::vector<long> extents = longs_of(read_property(display(), window, atom("_NET_FRAME_EXTENTS")));
     if (extents.size() < 4) return std::unexpected(WindowError{"the window has no frame extents"});
+    auto rect = window_rect(window);
+    if (!rect) return rect;
     return DesktopRect{rect->left - static_cast<std::int32_t>(extents[0]),
                       rect->top - static_cast<std::int32_t>(extents[2]),
                       rect->right + static_cast<std::int32_t>(extents[1]),
