@@ -66,9 +66,8 @@ void record_look(TickRecord& tick, ScannerState& state, const RegionCandidate& c
     log_line_owned(region_log_line(candidate.stage1, look, model, score.overruled, score.cue_score, candidate.skin,
                                    candidate.cue, score.score));
   }
-  offer_image(tick, BestImage{score.score, score.category, score.source, score.agreement, score.looks,
-                              image_log_text(candidate.stage1, look, model, score.overruled, score.cue_score),
-                              candidate.display, candidate.rectangle});
+  offer_image(tick, image_of(candidate.display, candidate.rectangle, score,
+                             image_log_text(candidate.stage1, look, model, score.overruled, score.cue_score)));
 }
 
 void look_closer(TickRecord& tick, ScannerState& state, const QueuedCandidate& queued) {

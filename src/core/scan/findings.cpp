@@ -8,6 +8,11 @@ Finding image_finding(const BestImage& image) {
   return Finding{image.score, image.text, EventDetails{image.looks, image.category, image.source, image.agreement}};
 }
 
+BestImage image_of(std::size_t display, const RegionRect& rect, const RegionScore& score, std::string text) {
+  return BestImage{score.score, score.category, score.source, score.agreement, score.looks,
+                   std::move(text), display,    rect};
+}
+
 void offer_image(TickRecord& tick, const BestImage& image) {
   if (image.display < tick.displays.size()) {
     BestImage& display_best = tick.displays[image.display].best;

@@ -6,6 +6,7 @@
 #include "core/state/state.hpp"
 #include "support/child_process.hpp"
 #include "support/data_folder_fixture.hpp"
+#include "support/scan_tick_fixture.hpp"
 #include "support/temp_folder.hpp"
 #include "support/x11_screen.hpp"
 
@@ -39,6 +40,23 @@ TEST_F(ScanSim, ShowsAHeldThenAConfirmedEventAndQueuesIt) {
   EXPECT_NE(log_text().find("] held category=sexual review=held raw=0.75 title keyword kw=nsfw by=search"),
             std::string::npos)
       << log_text();
+}
+
+TEST_F(ScanSim, ScoresAPhotoWithTheModelsOfTheFolderGiven) {
+  const std::filesystem::path models = base() / "models";
+  std::filesystem::create_directories(models);
+  std::filesystem::copy_file(test::test_model("colour_marqo"), models / "marqo-nsfw-384.onnx");
+  std::filesystem::copy_file(test::test_model("colour_freepik"), models / "freepik-nsfw-448-int8.onnx");
+  screen.put_image(test::desktop_with({test::Photo{.x = 320, .y = 160, .r = 235}}, 1280, 800), 0, 0);
+  const test::ProgramRun run = sim({"--ticks", "2", "--models", models.string()});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "tick 1 score=0.00 follow-up=true warning=2 events=0\n"
+            "tick 2 score=0.92 follow-up=false warning=0 events=1\n");
+  const EventQueue queue = load_queue(data() / "queue.json");
+  ASSERT_EQ(queue.events.size(), 1u);
+  EXPECT_EQ(queue.events[0].tier, "urgent");
+  EXPECT_EQ(queue.events[0].agreement, "two_models");
 }
 
 TEST_F(ScanSim, ReadsTestModeAndOverridesFromTheAgentsState) {
