@@ -2,6 +2,7 @@
 // Durable file writes, and files and folders that only their owner can reach.
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,22 @@ std::expected<void, std::string> create_private_folder(const std::filesystem::pa
 
 // Takes every other user's access to an existing folder away.
 std::expected<void, std::string> make_folder_private(const std::filesystem::path& folder);
+
+// A file written piece by piece, such as a download.
+class WritableFile {
+ public:
+  virtual ~WritableFile() = default;
+  // Writes all of `bytes` (interrupted writes are retried); the system's error
+  // text when that fails or the system takes no byte.
+  virtual std::expected<void, std::string> write(std::string_view bytes) = 0;
+  // Flushes the file to the disk and closes it; later writes fail.
+  virtual std::expected<void, std::string> close() = 0;
+};
+
+// Creates the file, or empties an existing one, for writing (mode 0600).
+std::expected<std::unique_ptr<WritableFile>, std::string> create_file(const std::filesystem::path& path);
+
+// Renames `from` over `to`, replacing a file of that name, and flushes the folder.
+std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace wendloft::platform

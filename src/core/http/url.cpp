@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 
+#include "core/text/ascii.hpp"
+
 namespace wendloft {
 namespace {
 
@@ -108,15 +110,6 @@ std::optional<std::array<std::uint8_t, 16>> parse_ipv6(std::string_view text) {
     bytes[2 * i + 1] = static_cast<std::uint8_t>(full[i] & 0xFF);
   }
   return bytes;
-}
-
-bool equals_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 }  // namespace

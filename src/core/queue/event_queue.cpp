@@ -138,8 +138,11 @@ void save_queue(EventQueue& queue) {
   if (queue.damaged_file_in_place && !set_damaged_file_aside(queue)) return;
   std::string bytes;
   write_events_json(queue.events, bytes);
-  // Failures are dropped: the queue in memory is whole and the next save writes it all.
-  (void)platform::write_file_atomically(*queue.path, fs::path(*queue.path).replace_extension("tmp"), bytes);
+  // The queue in memory stays whole and the next save writes it all; a failure
+  // is logged once until a save succeeds again.
+  const auto written = platform::write_file_atomically(*queue.path, fs::path(*queue.path).replace_extension("tmp"), bytes);
+  if (!written && !queue.write_failed) log_line("queue-write-failed");
+  queue.write_failed = !written;
 }
 
 void remove_sent_events(EventQueue& queue, std::span<const OutgoingEvent> sent) {

@@ -52,10 +52,16 @@ void apply_server_settings(SessionHost& host, const ServerSettings& settings) {
 void sign_out(SessionHost& host, std::string_view reason) {
   const bool token_file_gone = remove_token_file(host);
   host.set_session_token(std::nullopt);
+  std::size_t dropped = 0;
   {
     std::lock_guard lock(host.queue_lock());
-    host.queue().events.clear();
-    save_queue(host.queue());
+    EventQueue& queue = host.queue();
+    dropped = queue.events.size();
+    queue.events.clear();
+    save_queue(queue);
+  }
+  if (dropped > 0) {
+    log_line_owned("queue-dropped count=" + std::to_string(dropped) + " reason=" + log_text(reason));
   }
   {
     std::lock_guard lock(host.state_lock());

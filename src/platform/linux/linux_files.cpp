@@ -14,11 +14,16 @@ namespace {
 
 std::string error_text(int code) { return std::strerror(code); }
 
+// False with errno set when a write fails or takes no byte (ENOSPC then).
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = ENOSPC;
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -43,7 +48,47 @@ void sync_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+class PosixWritableFile final : public WritableFile {
+ public:
+  explicit PosixWritableFile(int fd) : fd_(fd) {}
+  ~PosixWritableFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  std::expected<void, std::string> write(std::string_view bytes) override {
+    if (fd_ < 0) return std::unexpected(error_text(EBADF));
+    if (!write_all(fd_, bytes)) return std::unexpected(error_text(errno));
+    return {};
+  }
+
+  std::expected<void, std::string> close() override {
+    if (fd_ < 0) return std::unexpected(error_text(EBADF));
+    const int fd = fd_;
+    fd_ = -1;
+    const bool synced = ::fsync(fd) == 0;
+    const int sync_error = errno;
+    if (::close(fd) != 0 && synced) return std::unexpected(error_text(errno));
+    if (!synced) return std::unexpected(error_text(sync_error));
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
+
+std::expected<std::unique_ptr<WritableFile>, std::string> create_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(error_text(errno));
+  return std::make_unique<PosixWritableFile>(fd);
+}
+
+std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(error_text(errno));
+  sync_folder(to.parent_path());
+  return {};
+}
 
 std::expected<void, std::string> write_file_atomically(const std::filesystem::path& target,
                                                        const std::filesystem::path& temporary,

@@ -227,6 +227,30 @@ TEST_F(EventQueueTest, AFailedSaveKeepsTheQueueAndTheNextSaveWritesItWhole) {
   EXPECT_EQ(queue.events.size(), 3u);
 }
 
+TEST_F(EventQueueTest, AFailedSaveIsLoggedOnceUntilASaveSucceeds) {
+  auto failures = [&] {
+    const std::string log = log_text();
+    std::size_t count = 0;
+    for (auto at = log.find("queue-write-failed"); at != std::string::npos; at = log.find("queue-write-failed", at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  EventQueue queue = load_queue(queue_file());
+  push_event(queue, make_event("a"));
+  EXPECT_EQ(failures(), 0u);
+  fs::create_directory(data() / "queue.tmp");
+  push_event(queue, make_event("b"));
+  push_event(queue, make_event("c"));
+  EXPECT_EQ(failures(), 1u);
+  fs::remove(data() / "queue.tmp");
+  push_event(queue, make_event("d"));
+  fs::create_directory(data() / "queue.tmp");
+  push_event(queue, make_event("e"));
+  EXPECT_EQ(failures(), 2u);
+  EXPECT_EQ(queue.events.size(), 5u);
+}
+
 TEST_F(EventQueueTest, ADamagedFileLoadsEmptyAndIsNeverOverwritten) {
   const std::string good = R"({"id":"good","at":"t","source":"s","category":"sexual","score":0.9,"tier":"urgent"})";
   struct Case {

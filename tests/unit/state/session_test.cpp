@@ -114,7 +114,7 @@ TEST_F(SessionTest, SignOutRunsItsStepsInOrder) {
 
   EXPECT_TRUE(token_file_gone_first);
   EXPECT_TRUE(saved_and_logged_before_wake);
-  EXPECT_EQ(host.steps, (std::vector<std::string>{"token=none", "queue", "queue", "state", "wake", "status"}));
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"token=none", "queue", "state", "wake", "status"}));
   EXPECT_FALSE(is_signed_in(host));
   EXPECT_FALSE(fs::exists(data() / "token.bin"));
   EXPECT_EQ(test::read_file(data() / "queue.json"), "[]");
@@ -128,7 +128,10 @@ TEST_F(SessionTest, SignOutRunsItsStepsInOrder) {
   EXPECT_EQ(saved.developer.log_regions, true);
   EXPECT_EQ(host.wakes, 1);
   EXPECT_EQ(host.status_posts, 1);
-  EXPECT_NE(log_text().find("auth-signed-out reason=user\n"), std::string::npos);
+  // The dropped events leave a trace, before the sign-out line.
+  const auto dropped = log_text().find("queue-dropped count=2 reason=user\n");
+  ASSERT_NE(dropped, std::string::npos);
+  EXPECT_LT(dropped, log_text().find("auth-signed-out reason=user\n"));
   EXPECT_EQ(log_text().find("token-delete-failed"), std::string::npos);
 }
 
@@ -152,6 +155,7 @@ TEST_F(SessionTest, SignOutWithoutATokenFileKeepsTheServer) {
   EXPECT_TRUE(load_state(state_path()).server);
   EXPECT_EQ(log_text().find("token-delete-failed"), std::string::npos);
   EXPECT_NE(log_text().find("reason=account-deleted\\x0aforged line"), std::string::npos);
+  EXPECT_EQ(log_text().find("queue-dropped"), std::string::npos);  // nothing was queued
 }
 
 TEST_F(SessionTest, TestModeFollowsTheStoredEnd) {
