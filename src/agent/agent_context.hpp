@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "agent/agent_sync.hpp"
 #include "agent/agent_window.hpp"
 #include "agent/sync_nudges.hpp"
 #include "core/queue/event_queue.hpp"
@@ -25,6 +26,7 @@
 #include "core/sync/sync_status.hpp"
 #include "platform/data_protection.hpp"
 #include "platform/http.hpp"
+#include "platform/network_cost.hpp"
 #include "platform/scan_timer.hpp"
 
 namespace wendloft {
@@ -97,8 +99,13 @@ class AgentContext {
   std::atomic<bool> capturing{false};
   std::atomic<bool> scan_started{false};
 
+  // Whether the connection is metered; asked by the model check, the status and the update thread.
+  const std::unique_ptr<platform::NetworkCost> network_cost = platform::open_network_cost();
+
   // The context as a SessionHost.
   AgentSession session;
+  // The context as the sync round, tuning fetch and model check see it.
+  AgentSync sync{*this};
 };
 
 // Posts to the agent window; nothing while there is none, and a failed post is ignored.
