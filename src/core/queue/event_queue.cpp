@@ -140,9 +140,10 @@ void save_queue(EventQueue& queue) {
   write_events_json(queue.events, bytes);
   // The queue in memory stays whole and the next save writes it all; a failure
   // is logged once until a save succeeds again.
-  const auto written = platform::write_file_atomically(*queue.path, fs::path(*queue.path).replace_extension("tmp"), bytes);
-  if (!written && !queue.write_failed) log_line("queue-write-failed");
-  queue.write_failed = !written;
+  const bool written =
+      platform::write_file_atomically(*queue.path, fs::path(*queue.path).replace_extension("tmp"), bytes).has_value();
+  if (!written && !queue.last_save_failed) log_line("queue-write-failed");
+  queue.last_save_failed = !written;
 }
 
 void remove_sent_events(EventQueue& queue, std::span<const OutgoingEvent> sent) {
