@@ -38,11 +38,18 @@ class BackgroundProgram {
   int stop(int signal);
   // Waits for it to end by itself; the wait status.
   int wait();
+  // Waits at most `limit` for it to end by itself; the wait status, or nothing
+  // while it still runs.
+  std::optional<int> wait_for(std::chrono::milliseconds limit);
 
  private:
   int pid_ = -1;
   int output_ = -1;
   std::string pending_;
 };
+
+// Makes this process the reaper of its orphaned descendants (a program's own
+// children that outlive it), so a test can find and stop them by id.
+void become_subreaper();
 
 }  // namespace wendloft::test

@@ -50,6 +50,18 @@ void X11Screen::fill(int x, int y, int width, int height, std::uint32_t rgb) {
 
 namespace wendloft::test {
 
+std::vector<std::uint32_t> X11Screen::read_pixels(int x, int y, int width, int height) {
+  std::vector<std::uint32_t> pixels;
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return pixels;
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+  XDestroyImage(image);
+  return pixels;
+}
+
 void X11Screen::set_monitors(const std::vector<MonitorLayout>& monitors) {
   for (const MonitorLayout& layout : monitors) {
     XRRMonitorInfo* monitor = XRRAllocateMonitor(display_, 0);

@@ -34,6 +34,8 @@ class X11Screen {
   void put_image(const FakeImage& image, int x, int y, unsigned long window = 0);
   // Fills a rectangle of the root window with 0xRRGGBB.
   void fill(int x, int y, int width, int height, std::uint32_t rgb);
+  // The root window's pixels of a rectangle as 0xRRGGBB, row by row.
+  std::vector<std::uint32_t> read_pixels(int x, int y, int width, int height);
   // Declares XRandR monitors (as a desktop of several displays has).
   void set_monitors(const std::vector<MonitorLayout>& monitors);
 

@@ -1,0 +1,125 @@
+// The real wendloft --settings on a test's own X screen, with private runtime,
+// data and configuration folders.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fmt/format.h>
+
+#include <thread>
+
+#include "platform/foreground_window.hpp"
+#include "platform/top_level_windows.hpp"
+#include "support/child_process.hpp"
+#include "support/recording_opener.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_folder.hpp"
+#include "support/x11_screen.hpp"
+
+namespace wendloft {
+namespace {
+
+const std::string kProgram = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
+constexpr std::uint32_t kAccent = 0xE8A33D;  // the page's heading
+
+// The exit code in a wait status; -1 for a program still running or ended by a signal.
+int exit_code(std::optional<int> status) { return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1; }
+
+template <typename Condition>
+bool wait_until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+class SettingsProgramTest : public ::testing::Test {
+ protected:
+  SettingsProgramTest() {
+    test::become_subreaper();  // an agent the settings process starts is ours to stop
+    for (const char* folder : {"run", "local", "home", "config", "data"})
+      std::filesystem::create_directories(base_ / folder);
+    ::chmod((base_ / "run").c_str(), 0700);
+    own_children_ = test::child_process_ids();  // the X server
+  }
+
+  ~SettingsProgramTest() override {
+    // The agent, and anything else the programs left, stopped by its id.
+    for (const int pid : test::child_process_ids()) {
+      if (std::find(own_children_.begin(), own_children_.end(), pid) != own_children_.end()) continue;
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+    }
+  }
+
+  std::vector<platform::TitledWindow> settings_windows() { return windows_->find_titled("Wendloft"); }
+
+  std::string log_text() { return test::read_file(base_ / "local" / "Wendloft" / "wendloft.log"); }
+
+  bool page_painted(const platform::DesktopRect& rect) {
+    for (const std::uint32_t pixel : screen_.read_pixels(rect.left, rect.top, 200, 100))
+      if (pixel == kAccent) return true;
+    return false;
+  }
+
+  test::X11Screen screen_{"1280x1024x24"};
+  test::TempFolder base_;
+  test::ScopedEnv runtime_{"XDG_RUNTIME_DIR", (base_ / "run").string()};
+  test::ScopedEnv local_{"LOCALAPPDATA", (base_ / "local").string()};
+  test::ScopedEnv home_{"HOME", (base_ / "home").string()};
+  test::ScopedEnv config_{"XDG_CONFIG_HOME", (base_ / "config").string()};
+  test::ScopedEnv data_{"XDG_DATA_HOME", (base_ / "data").string()};
+  test::RecordingOpener opener_;
+  std::unique_ptr<platform::TopLevelWindows> windows_ = platform::open_top_level_windows();
+  std::vector<int> own_children_;
+};
+
+TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClose) {
+  test::BackgroundProgram settings({kProgram, "--settings"});
+  ASSERT_TRUE(wait_until([&] { return settings_windows().size() == 1; })) << "no settings window came";
+  const platform::TitledWindow window = settings_windows().front();
+  EXPECT_EQ(window.process_id, static_cast<std::uint32_t>(settings.pid()));
+  const auto rect = platform::create_window_system()->window_rect(window.handle);
+  ASSERT_TRUE(rect);
+  EXPECT_EQ(rect->right - rect->left, 560);
+  EXPECT_EQ(rect->bottom - rect->top, 780);
+  EXPECT_TRUE(wait_until([&] { return log_text().find("agent-start") != std::string::npos; }))
+      << "no agent was started";
+
+  ASSERT_TRUE(wait_until([&] { return page_painted(*rect); })) << "the page never painted its heading";
+  const std::filesystem::path shot = std::filesystem::path(WENDLOFT_BINARY_DIR) / "test-output";
+  std::filesystem::create_directories(shot);
+  const auto saved = test::run_program({"import", "-display", screen_.name(), "-window",
+                                        fmt::format("{:#x}", window.handle), (shot / "settings-window.png").string()});
+  EXPECT_EQ(saved.exit_code, 0);
+
+  // A second run, also for the reports page, only raises the first window.
+  test::BackgroundProgram second({kProgram, "--settings", "--reports"});
+  EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_EQ(settings_windows().size(), 1u);
+  EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(0)), std::nullopt);
+
+  // Closed as the hand-offs close it.
+  windows_->post_close(window.handle);
+  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_TRUE(wait_until([&] { return settings_windows().empty(); }));
+  EXPECT_TRUE(opener_.calls().empty());
+}
+
+TEST_F(SettingsProgramTest, ASecondRunWithoutAVisibleWindowExitsQuietly) {
+  // The settings lock held by a first run whose window is not up (yet).
+  test::BackgroundProgram holder({"/usr/bin/flock", (base_ / "run" / "TessarnSettings.lock").string(), "sleep", "30"});
+  ASSERT_TRUE(wait_until([&] {
+    return test::run_program({"flock", "-n", (base_ / "run" / "TessarnSettings.lock").string(), "true"}).exit_code != 0;
+  }));
+  test::BackgroundProgram second({kProgram, "--settings"});
+  EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_TRUE(settings_windows().empty());
+  EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "a second run started an agent";
+}
+
+}  // namespace
+}  // namespace wendloft
