@@ -25,6 +25,8 @@ packages=(
   wamerican
   # the settings window opens links and folders with xdg-open
   xdg-utils
+  # fuzzing: clang with libFuzzer, ASan and UBSan (tests/fuzz)
+  clang-16 libclang-rt-16-dev
 )
 # Node.js and npm: the machine's own when present (a packaged npm would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
