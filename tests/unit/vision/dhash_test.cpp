@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "core/vision/dhash.hpp"
 #include "support/test_images.hpp"
@@ -9,6 +12,54 @@ namespace wendloft {
 namespace {
 
 using test::TestImage;
+
+// The hash by its definition, pixel by pixel: each pixel's luminance added to
+// its cell, each cell's mean compared with its right neighbour's.
+std::uint64_t dhash_by_definition(const ImageView& image) {
+  std::array<std::uint64_t, 72> sums{};
+  std::array<std::uint64_t, 72> counts{};
+  for (std::uint32_t y = 0; y < image.height; ++y) {
+    for (std::uint32_t x = 0; x < image.width; ++x) {
+      const std::uint8_t* p = image.pixel(x, y);
+      const std::size_t cell = std::uint64_t{8} * y / image.height * 9 + std::uint64_t{9} * x / image.width;
+      sums[cell] += (77u * p[2] + 150u * p[1] + 29u * p[0]) >> 8;
+      counts[cell] += 1;
+    }
+  }
+  std::uint64_t hash = 0;
+  for (std::size_t r = 0; r < 8; ++r) {
+    for (std::size_t c = 0; c < 8; ++c) {
+      const std::size_t left = r * 9 + c;
+      const std::uint64_t mean_left = sums[left] / std::max<std::uint64_t>(counts[left], 1);
+      const std::uint64_t mean_right = sums[left + 1] / std::max<std::uint64_t>(counts[left + 1], 1);
+      hash = (hash << 1) | (mean_right < mean_left ? 1u : 0u);
+    }
+  }
+  return hash;
+}
+
+TEST(Dhash64, MatchesItsDefinitionForEverySizeAndStride) {
+  std::mt19937 random(20261226);
+  const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1, 1},   {1, 9},   {9, 1},   {8, 8},    {9, 8},
+                                                           {10, 7},  {17, 3},  {3, 17},  {64, 48},  {97, 61},
+                                                           {960, 540}, {1920, 1}, {1, 1080}, {333, 250}};
+  for (const auto& [width, height] : sizes) {
+    for (const std::size_t padding : {std::size_t{0}, std::size_t{12}}) {
+      const std::size_t stride = std::size_t{width} * 4 + padding;
+      std::vector<std::uint8_t> bytes(stride * height);
+      for (auto& byte : bytes) byte = static_cast<std::uint8_t>(random() & (random() & 1 ? 0xff : 0x0f));
+      const ImageView view{bytes, width, height, stride};
+      EXPECT_EQ(dhash64(view), dhash_by_definition(view)) << width << "x" << height << " +" << padding;
+    }
+  }
+  const TestImage screen = [] {
+    TestImage i(960, 540);
+    i.paint_text_screen();
+    i.paint_photo(600, 120, 200, 140, 3);
+    return i;
+  }();
+  EXPECT_EQ(dhash64(screen.view()), dhash_by_definition(screen.view()));
+}
 
 TEST(Dhash64, UniformAndEmptyImagesHashToZero) {
   EXPECT_EQ(dhash64(TestImage(64, 48, 90, 120, 200).view()), 0u);
