@@ -1,12 +1,24 @@
 #include "platform/software_gpu.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace wendloft::platform {
 
 namespace {
 std::uint32_t shifted(std::uint32_t size, std::uint32_t level) { return level >= 32 ? 1 : std::max(1u, size >> level); }
+
+// Copies B, G, R, A pixels with every alpha set to 0xFF, in one pass.
+void copy_opaque(std::uint8_t* to, const std::uint8_t* from, std::uint32_t pixels) {
+  for (std::uint32_t i = 0; i < pixels; ++i) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, from + std::size_t{i} * 4, 4);
+    static_assert(std::endian::native == std::endian::little, "the fourth byte is the top one");
+    pixel |= 0xFF000000u;
+    std::memcpy(to + std::size_t{i} * 4, &pixel, 4);
+  }
+}
 }  // namespace
 
 SoftwareTexture::SoftwareTexture(const TextureDescription& description) : description_(description) {
@@ -18,8 +30,8 @@ SoftwareTexture::SoftwareTexture(const TextureDescription& description) : descri
 }
 
 SoftwareTexture::SoftwareTexture(std::uint32_t width, std::uint32_t height, std::uint8_t* pixels,
-                                 std::uint32_t row_pitch)
-    : external_(pixels), external_pitch_(row_pitch) {
+                                 std::uint32_t row_pitch, bool alpha_is_padding)
+    : external_(pixels), external_pitch_(row_pitch), alpha_is_padding_(alpha_is_padding) {
   description_.width = width;
   description_.height = height;
 }
@@ -71,8 +83,13 @@ void SoftwareGpuContext::copy_subresource_region(GpuTexture& destination, std::u
   const std::size_t from_pitch = from.row_pitch(source_level);
   const std::size_t to_pitch = target.row_pitch(destination_level);
   for (std::uint32_t row = 0; row < rows; ++row) {
-    std::memcpy(to_pixels + (y + row) * to_pitch + std::size_t{x} * 4,
-                from_pixels + (area.top + row) * from_pitch + std::size_t{area.left} * 4, std::size_t{columns} * 4);
+    std::uint8_t* to = to_pixels + (y + row) * to_pitch + std::size_t{x} * 4;
+    const std::uint8_t* from_row = from_pixels + (area.top + row) * from_pitch + std::size_t{area.left} * 4;
+    if (from.alpha_is_padding()) {
+      copy_opaque(to, from_row, columns);
+    } else {
+      std::memcpy(to, from_row, std::size_t{columns} * 4);
+    }
   }
 }
 

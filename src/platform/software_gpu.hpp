@@ -14,7 +14,10 @@ class SoftwareTexture : public GpuTexture {
   // A texture that owns tightly packed storage for every level.
   explicit SoftwareTexture(const TextureDescription& description);
   // A one-level texture over pixels someone else owns (they must outlive it).
-  SoftwareTexture(std::uint32_t width, std::uint32_t height, std::uint8_t* pixels, std::uint32_t row_pitch);
+  // With `alpha_is_padding` the fourth byte of each pixel means nothing, and a
+  // copy out of the texture writes it as 0xFF (opaque) in the same pass.
+  SoftwareTexture(std::uint32_t width, std::uint32_t height, std::uint8_t* pixels, std::uint32_t row_pitch,
+                  bool alpha_is_padding = false);
 
   TextureDescription description() const override { return description_; }
 
@@ -22,12 +25,14 @@ class SoftwareTexture : public GpuTexture {
   std::uint32_t level_height(std::uint32_t level) const;
   std::uint32_t row_pitch(std::uint32_t level) const;
   std::uint8_t* level_data(std::uint32_t level);
+  bool alpha_is_padding() const { return alpha_is_padding_; }
 
  private:
   TextureDescription description_;
   std::vector<std::vector<std::uint8_t>> levels_;
   std::uint8_t* external_ = nullptr;
   std::uint32_t external_pitch_ = 0;
+  bool alpha_is_padding_ = false;
 };
 
 class SoftwareShaderResourceView : public ShaderResourceView {
