@@ -13,12 +13,16 @@ constexpr std::array<std::string_view, 6> kServerSettingsFields{"name",        "
 
 }  // namespace
 
-std::expected<Thresholds, json::Error> deserialize_thresholds(const json::Value& value) {
-  if (value.type != json::Type::object) return std::unexpected(json::type_error(value, "struct Thresholds"));
+std::expected<Thresholds, json::Error> read_thresholds(const json::Value& value) {
   Thresholds thresholds;
   json::Record rec(value, "struct Thresholds", kThresholdsFields);
   rec.required(0, thresholds.digest).required(1, thresholds.urgent);
   return rec.finish(thresholds);
+}
+
+std::expected<Thresholds, json::Error> deserialize_thresholds(const json::Value& value) {
+  if (value.type != json::Type::object) return std::unexpected(json::type_error(value, "struct Thresholds"));
+  return read_thresholds(value);
 }
 
 void write_thresholds(const Thresholds& thresholds, json::Writer& writer) {

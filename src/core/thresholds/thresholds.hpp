@@ -22,6 +22,8 @@ struct Thresholds {
 // An object with both "digest" and "urgent" (any JSON numbers); other members
 // are skipped. Neither the range nor the order of the two is checked.
 std::expected<Thresholds, json::Error> deserialize_thresholds(const json::Value& value);
+// The same, or the array [digest, urgent].
+std::expected<Thresholds, json::Error> read_thresholds(const json::Value& value);
 // Appends {"digest": ..., "urgent": ...}.
 void write_thresholds(const Thresholds& thresholds, json::Writer& writer);
 
