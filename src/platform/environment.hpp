@@ -21,6 +21,10 @@ std::filesystem::path user_data_base();
 // The per-user configuration folder: $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path user_config_base();
 
+// The machine's name as the user knows it: COMPUTERNAME, else the host name;
+// nothing when neither can be read.
+std::optional<std::string> computer_name();
+
 // The id of the running process.
 std::uint32_t process_id();
 

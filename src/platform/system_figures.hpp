@@ -26,6 +26,8 @@ class SystemFigures {
   virtual std::optional<ProcessTimes> process_times() = 0;
   // The process's working set (resident memory) in bytes.
   virtual std::optional<std::uint64_t> working_set_bytes() = 0;
+  // The process's private memory (its own pages, resident or swapped out) in bytes.
+  virtual std::optional<std::uint64_t> private_bytes() = 0;
   // Processors available to the process; 0 when unknown.
   virtual std::uint32_t processor_count() = 0;
   virtual std::optional<PowerStatus> power_status() = 0;

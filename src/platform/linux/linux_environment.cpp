@@ -34,6 +34,13 @@ std::filesystem::path user_data_base() { return xdg_folder("XDG_DATA_HOME", ".lo
 
 std::filesystem::path user_config_base() { return xdg_folder("XDG_CONFIG_HOME", ".config"); }
 
+std::optional<std::string> computer_name() {
+  if (auto name = environment_variable("COMPUTERNAME")) return name;
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return std::nullopt;
+  return std::string(host);
+}
+
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
 
 namespace linux_backend {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "platform/system_figures.hpp"
@@ -37,6 +38,25 @@ class LinuxSystemFigures final : public SystemFigures {
     const long page = ::sysconf(_SC_PAGESIZE);
     if (page <= 0) return std::nullopt;
     return resident_pages * static_cast<std::uint64_t>(page);
+  }
+
+  // Anonymous resident pages plus swapped-out ones, from /proc/self/status (kB).
+  std::optional<std::uint64_t> private_bytes() override {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    std::uint64_t total_kb = 0;
+    int found = 0;
+    for (std::uint64_t kb = 0; status >> key;) {
+      if (key != "RssAnon:" && key != "VmSwap:") {
+        status.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+        continue;
+      }
+      if (!(status >> kb)) return std::nullopt;
+      total_kb += kb;
+      ++found;
+    }
+    if (found == 0) return std::nullopt;
+    return total_kb * 1024;
   }
 
   std::uint32_t processor_count() override {

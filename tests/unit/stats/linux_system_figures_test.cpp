@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "core/stats/minute_stats.hpp"
 
@@ -16,6 +17,12 @@ TEST(LinuxSystemFigures, ReadsTheRunningProcess) {
   EXPECT_GT(process_cpu_ms(figures), before);
   ASSERT_TRUE(figures.working_set_bytes());
   EXPECT_GT(*figures.working_set_bytes(), 1'000'000u);
+  // Private memory grows with the process's own pages.
+  ASSERT_TRUE(figures.private_bytes());
+  const std::uint64_t private_before = *figures.private_bytes();
+  std::vector<char> pages(64 << 20, 1);
+  sink = sink + static_cast<std::uint64_t>(pages.back());
+  EXPECT_GE(*figures.private_bytes(), private_before + (48u << 20));
   EXPECT_GE(figures.processor_count(), 1u);
   const char* word = power_word(figures);
   EXPECT_TRUE(std::string_view(word) == "ac" || std::string_view(word) == "battery" ||
