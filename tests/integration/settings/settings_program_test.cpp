@@ -7,9 +7,14 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <stop_token>
 #include <thread>
 
+#include "core/pipe/pipe_transport.hpp"
 #include "platform/foreground_window.hpp"
+#include "platform/instance_lock.hpp"
 #include "platform/top_level_windows.hpp"
 #include "support/child_process.hpp"
 #include "support/recording_opener.hpp"
@@ -90,6 +95,9 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
       << "no agent was started";
 
   ASSERT_TRUE(wait_until([&] { return page_painted(*rect); })) << "the page never painted its heading";
+  struct stat web_data {};
+  ASSERT_EQ(::stat((base_ / "local" / "Wendloft" / "WebView2").c_str(), &web_data), 0);
+  EXPECT_EQ(web_data.st_mode & 0777, 0700u) << "the web view's data is open to others";
   const std::filesystem::path shot = std::filesystem::path(WENDLOFT_BINARY_DIR) / "test-output";
   std::filesystem::create_directories(shot);
   const auto saved = test::run_program({"import", "-display", screen_.name(), "-window",
@@ -119,6 +127,42 @@ TEST_F(SettingsProgramTest, ASecondRunWithoutAVisibleWindowExitsQuietly) {
   EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
   EXPECT_TRUE(settings_windows().empty());
   EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "a second run started an agent";
+}
+
+TEST_F(SettingsProgramTest, ACloseWhileARequestWaitsForTheAgentStillEndsWithZero) {
+  // An agent holds its lock and answers on its socket, but never in time.
+  auto agent_lock = platform::take_instance_lock("TessarnAgent.lock");
+  ASSERT_TRUE(agent_lock && agent_lock->lock);
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> asked;
+  bool release = false;
+  PipeService service;
+  service.route = [&](const Request& request) {
+    std::unique_lock lock(mutex);
+    asked.push_back(request.method + " " + request.path);
+    changed.notify_all();
+    changed.wait_for(lock, std::chrono::seconds(30), [&] { return release; });
+    return Response{200, json::Value::object(), false};
+  };
+  std::jthread agent([&](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service, stop); });
+
+  test::BackgroundProgram settings({kProgram, "--settings"});
+  ASSERT_TRUE(wait_until([&] { return settings_windows().size() == 1; })) << "no settings window came";
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return !asked.empty(); }))
+        << "the page never asked the agent";
+    EXPECT_EQ(asked.front(), "GET /local/status");
+  }
+  windows_->post_close(settings_windows().front().handle);
+  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(5))), 0);
+  EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "an agent was started beside a running one";
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
 }
 
 }  // namespace
