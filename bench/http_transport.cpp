@@ -11,8 +11,8 @@
 
 #include "core/crypto/digest.hpp"
 #include "core/http/request.hpp"
-#include "core/json/reader.hpp"
 #include "devserver/lib/dev_server.hpp"
+#include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -42,11 +42,8 @@ struct Fixture {
     }
     server = std::make_unique<devserver::DevServer>(devserver::ServerOptions{folder.path() / "server", "local", {}});
     if (!server->start()) std::abort();
-    auto reply = http_request(*http, "POST", server->base_url() + "/v1/auth/register", std::nullopt,
-                              R"({"username":"bench","password":"pw","name":"Bench",)"
-                              R"("device":{"install_id":"bench","name":"PC","platform":"windows"}})");
-    if (!reply || reply->status != 200) std::abort();
-    token = json::parse(reply->body)->find("token")->text;
+    token = test::register_device_account(*http, server->base_url(), "bench");
+    if (token.empty()) std::abort();
     download_url = server->base_url() + "/v1/model/big-1.onnx";
   }
 };

@@ -24,17 +24,21 @@ void LocalServerTest::restart() {
   if (!port) ADD_FAILURE() << port.error();
 }
 
-std::string LocalServerTest::register_account(const std::string& username, const std::string& install_id) {
+std::string register_device_account(platform::HttpTransport& http, const std::string& base_url,
+                                    const std::string& username, const std::string& install_id) {
   const std::string body = R"({"username":")" + username + R"(","password":"secret-pw","name":")" + username +
                            R"(","device":{"install_id":")" + install_id + R"(","name":"Test PC","platform":"windows"}})";
-  auto reply = http_request(*http_, "POST", url("/v1/auth/register"), std::nullopt, body);
-  if (!reply || reply->status != 200) {
-    ADD_FAILURE() << "register failed";
-    return {};
-  }
+  auto reply = http_request(http, "POST", base_url + "/v1/auth/register", std::nullopt, body);
+  if (!reply || reply->status != 200) return {};
   auto value = json::parse(reply->body);
   const json::Value* token = value ? value->find("token") : nullptr;
   return token ? token->text : std::string();
+}
+
+std::string LocalServerTest::register_account(const std::string& username, const std::string& install_id) {
+  std::string token = register_device_account(*http_, server_->base_url(), username, install_id);
+  if (token.empty()) ADD_FAILURE() << "register failed";
+  return token;
 }
 
 }  // namespace wendloft::test

@@ -21,6 +21,11 @@ std::unique_ptr<platform::HttpTransport> open_test_transport();
 // How many of the latest requests the fixture's server keeps for `requests()`.
 inline constexpr std::size_t kRecordedRequests = 256;
 
+// Registers an account with one device on the server at `base_url`; its bearer
+// token, or an empty text when the server refused.
+std::string register_device_account(platform::HttpTransport& http, const std::string& base_url,
+                                    const std::string& username, const std::string& install_id = "install-1");
+
 class LocalServerTest : public ::testing::Test {
  protected:
   LocalServerTest();
