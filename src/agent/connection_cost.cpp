@@ -1,9 +1,9 @@
 #include "agent/connection_cost.hpp"
 
+#include "agent/agent_context.hpp"
+
 namespace wendloft {
 
-// The network-cost service joins here when it arrives in the tree; until then
-// the connection reads as not metered, as a system that cannot tell.
-bool connection_metered() { return false; }
+bool connection_metered() { return AGENT.expect().network_cost->is_metered_connection(); }
 
 }  // namespace wendloft

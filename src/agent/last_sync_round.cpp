@@ -1,11 +1,15 @@
 #include "agent/last_sync_round.hpp"
 
+#include <thread>
+
+#include "agent/agent_context.hpp"
+#include "agent/sync_thread.hpp"
+#include "core/sync/sync_round.hpp"
+
 namespace wendloft {
 
-// The sync round and the model check join here as they arrive in the tree;
-// until then a last round and a requested check do nothing.
-void last_sync_round(bool, std::string_view) {}
+void last_sync_round(bool sharing, std::string_view reason) { sync_round(AGENT.expect().sync, sharing, reason); }
 
-void start_models_check() {}
+void start_models_check() { std::thread(models_check_thread).detach(); }
 
 }  // namespace wendloft
