@@ -21,7 +21,7 @@ std::expected<void, std::string> write_file_atomically(const std::filesystem::pa
 std::expected<void, std::string> append_to_file(const std::filesystem::path& file, std::string_view bytes);
 
 // Creates `folder` for its owner alone (missing parents get the usual access).
-// An existing folder is left as it is.
+// An existing folder is left as it is; anything else standing there is an error.
 std::expected<void, std::string> create_private_folder(const std::filesystem::path& folder);
 
 // Takes every other user's access to an existing folder away.
@@ -40,6 +40,10 @@ class WritableFile {
 
 // Creates the file, or empties an existing one, for writing (mode 0600).
 std::expected<std::unique_ptr<WritableFile>, std::string> create_file(const std::filesystem::path& path);
+
+// As create_file, but readable, writable and executable by its owner alone
+// (0700), also when it existed before: a download that is started once verified.
+std::expected<std::unique_ptr<WritableFile>, std::string> create_program_file(const std::filesystem::path& path);
 
 // Renames `from` over `to`, replacing a file of that name, and flushes the folder.
 std::expected<void, std::string> replace_file(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -5,15 +5,7 @@
 
 namespace wendloft {
 
-bool installer_download_sink(DownloadContext& context, std::string_view chunk) {
-  context.total += chunk.size();
-  if (context.total > context.limit || !context.file->write_all(chunk)) {
-    context.failed = true;
-    return false;
-  }
-  context.digest.update(chunk);
-  return true;
-}
+bool installer_download_sink(DownloadContext& context, std::string_view chunk) { return context.accept(chunk); }
 
 void remove_stale_installers(const std::filesystem::path& folder, std::optional<std::string_view> keep) {
   constexpr std::string_view kPrefix = "WendloftSetup-";

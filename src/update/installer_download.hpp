@@ -1,27 +1,20 @@
 #pragma once
-// Streaming an installer to its partial file: size limit, writes and the
-// running SHA-256, and the clean-up of installers a pass no longer needs.
-#include <cstdint>
+// Streaming an installer to its partial file, and the clean-up of installers a
+// pass no longer needs.
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
-#include "core/crypto/digest.hpp"
-#include "platform/private_files.hpp"
+#include "core/modelsync/download_sink.hpp"
 
 namespace wendloft {
 
-// Owned by the pass and lent to the sink for one download.
-struct DownloadContext {
-  std::uint64_t total = 0;  // bytes received so far
-  std::uint64_t limit = 0;  // the manifest's byte count
-  platform::OutputFile* file = nullptr;
-  Sha256Stream digest;
-  bool failed = false;  // the sink stopped the transfer
-};
+// An installer streams through the same sink as a model: counted against the
+// manifest's byte count, written to the partial file and hashed on the way.
+using DownloadContext = DownloadSink;
 
-// Counts the chunk; past the limit, or when the file does not take it, marks
-// the download failed and stops the transfer (the chunk is not written).
+// One chunk of the installer; false stops the transfer (past the limit, or the
+// file did not take it), and the chunk is then not written.
 bool installer_download_sink(DownloadContext& context, std::string_view chunk);
 
 // Deletes every entry of `folder` named "WendloftSetup-..." (case-sensitive)

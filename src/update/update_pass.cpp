@@ -6,6 +6,7 @@
 
 #include "core/http/request.hpp"
 #include "core/log/log.hpp"
+#include "core/text/ascii.hpp"
 #include "core/update/manifest.hpp"
 #include "core/update/update_endpoints.hpp"
 #include "core/update/version.hpp"
@@ -19,20 +20,13 @@ namespace fs = std::filesystem;
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 
-std::string lower_hex(std::string hex) {
-  for (char& c : hex) {
-    if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return hex;
-}
-
 // The installer already in place counts when its size and digest match; the
 // size is compared first, so a file of any other size is never read.
 bool installer_matches(const fs::path& path, const Manifest& manifest) {
   std::error_code error;
   if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != manifest.bytes || error) return false;
   const auto measured = sha256_of_file(path);
-  return measured && measured->bytes == manifest.bytes && digest_hex(measured->digest) == lower_hex(manifest.sha256);
+  return measured && measured->bytes == manifest.bytes && equals_ascii_case_insensitive(digest_hex(measured->digest), manifest.sha256);
 }
 
 class Pass {
@@ -66,7 +60,7 @@ class Pass {
 
   // Steps after the metered test; the reason when the pass fails.
   std::optional<std::string> install(const Manifest& manifest) {
-    if (auto made = platform::create_private_folders(updates_); !made) return "mkdir " + made.error();
+    if (auto made = platform::create_private_folder(updates_); !made) return "mkdir " + made.error();
     const fs::path installer = updates_ / manifest.file;
     if (!installer_matches(installer, manifest)) {
       if (auto failure = download(manifest, installer); failure) return failure;
@@ -86,21 +80,18 @@ class Pass {
     const fs::path partial = updates_ / (manifest.file + ".part");
     auto file = services_.create_file(partial);
     if (!file) return "create " + file.error();
-    DownloadContext context;
-    context.limit = manifest.bytes;
-    context.file = file->get();
+    DownloadContext context(manifest.bytes, std::move(*file));
     const auto status =
         winhttp_request(*services_.http, "GET", endpoints_.base_url + manifest.file, std::nullopt, std::nullopt, true,
                         [&context](std::string_view chunk) { return installer_download_sink(context, chunk); });
-    if (!(*file)->close()) context.failed = true;
-    file->reset();
+    context.close();
     std::error_code ignored;
-    const bool good = status && is_success(*status) && !context.failed && context.total == manifest.bytes &&
-                      digest_hex(context.digest.finish()) == lower_hex(manifest.sha256);
+    const bool good = status && is_success(*status) && !context.failed() && context.received() == manifest.bytes &&
+                      equals_ascii_case_insensitive(context.digest(), manifest.sha256);
     if (!good) {
       fs::remove(partial, ignored);
       const std::string outcome = status ? fmt::format("Ok({})", *status) : std::string("Err(())");
-      return fmt::format("download status={} bytes={}", outcome, context.total);
+      return fmt::format("download status={} bytes={}", outcome, context.received());
     }
     std::error_code renamed;
     fs::rename(partial, installer, renamed);

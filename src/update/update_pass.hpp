@@ -13,7 +13,7 @@
 #include "core/crypto/ed25519.hpp"
 #include "platform/http.hpp"
 #include "platform/network_cost.hpp"
-#include "platform/private_files.hpp"
+#include "platform/files.hpp"
 #include "platform/process_spawn.hpp"
 
 namespace wendloft {
@@ -34,8 +34,9 @@ struct UpdateServices {
   std::function<bool()> metered_downloads;
   // The agent's quitting flag.
   std::function<bool()> quitting;
-  std::function<std::expected<std::unique_ptr<platform::OutputFile>, std::string>(const std::filesystem::path&)>
-      create_file = platform::create_private_file;
+  // Opens the partial download for writing.
+  std::function<std::expected<std::unique_ptr<platform::WritableFile>, std::string>(const std::filesystem::path&)>
+      create_file = platform::create_program_file;
   // Starts argv[0] with the rest as its arguments and does not wait for it.
   std::function<std::expected<void, std::string>(const std::vector<std::string>& argv)> launch =
       platform::spawn_detached;

@@ -14,10 +14,10 @@ void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& 
   } while (sleep(UPDATE_INTERVAL));
 }
 
-void agent_update_pass(AgentContext& agent, platform::NetworkCost& network_cost) {
+void agent_update_pass(AgentContext& agent) {
   UpdateServices services;
   services.http = agent.http.get();
-  services.network_cost = &network_cost;
+  services.network_cost = agent.network_cost.get();
   services.metered_downloads = [&agent] {
     std::lock_guard lock(agent.state.mutex);
     return agent.state.value.developer.metered_downloads;
@@ -27,8 +27,7 @@ void agent_update_pass(AgentContext& agent, platform::NetworkCost& network_cost)
 }
 
 void run_update_thread(const UpdateSleep& sleep) {
-  const auto network_cost = platform::open_network_cost();
-  run_update_schedule(sleep, [&network_cost] { agent_update_pass(AGENT.expect(), *network_cost); });
+  run_update_schedule(sleep, [] { agent_update_pass(AGENT.expect()); });
 }
 
 void update_thread() {

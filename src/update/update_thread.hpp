@@ -5,7 +5,6 @@
 #include <functional>
 
 #include "agent/agent_context.hpp"
-#include "platform/network_cost.hpp"
 
 namespace wendloft {
 
@@ -18,8 +17,9 @@ using UpdateSleep = std::function<bool(std::chrono::seconds)>;
 // The first delay, then a pass and the interval, for ever.
 void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& pass);
 
-// One pass with the agent's session, state and quitting flag and the built-in feed.
-void agent_update_pass(AgentContext& agent, platform::NetworkCost& network_cost);
+// One pass with the agent's session, metered test, state and quitting flag and
+// the built-in feed.
+void agent_update_pass(AgentContext& agent);
 
 // The schedule over the published agent context (the process stops with
 // "agent started" when a pass finds none).

@@ -1,6 +1,5 @@
 #include "core/modelsync/sync_models.hpp"
 
-#include <fstream>
 #include <set>
 #include <system_error>
 #include <variant>
@@ -22,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHashBlockBytes = 1'048'576;
 
 struct SlotNone {};
 struct SlotCurrent {};
@@ -160,17 +158,9 @@ void clean_models_folder(SessionHost& host, const fs::path& folder) {
 fs::path models_folder() { return data_folder() / "models"; }
 
 std::optional<std::string> file_sha256(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  Sha256Stream digest;
-  std::string block(kHashBlockBytes, '\0');
-  while (file) {
-    file.read(block.data(), static_cast<std::streamsize>(block.size()));
-    if (file.bad()) return std::nullopt;
-    digest.update(std::string_view(block.data(), static_cast<std::size_t>(file.gcount())));
-  }
-  if (file.bad()) return std::nullopt;
-  return digest_hex(digest.finish());
+  const auto measured = sha256_of_file(path);
+  if (!measured) return std::nullopt;
+  return digest_hex(measured->digest);
 }
 
 void sync_models(SyncHost& host, const ApiSession& session) {

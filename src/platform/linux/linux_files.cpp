@@ -33,12 +33,14 @@ bool write_all(int fd, std::string_view bytes) {
 
 constexpr mode_t OWNER_ONLY_FILE = 0600;
 constexpr mode_t OWNER_ONLY_FOLDER = 0700;
+constexpr mode_t OWNER_ONLY_PROGRAM = 0700;
 
-// The umask may have taken bits away, never added any; set exactly the owner's.
-bool make_owner_only(int fd) {
+// The umask may have taken bits away, never added any, and a file from before
+// keeps its old mode; set exactly the owner's.
+bool make_owner_only(int fd, mode_t mode = OWNER_ONLY_FILE) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return false;
-  return (info.st_mode & 07777) == OWNER_ONLY_FILE || ::fchmod(fd, OWNER_ONLY_FILE) == 0;
+  return (info.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0;
 }
 
 void sync_folder(const std::filesystem::path& folder) {
@@ -81,6 +83,17 @@ class PosixWritableFile final : public WritableFile {
 std::expected<std::unique_ptr<WritableFile>, std::string> create_file(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(error_text(errno));
+  return std::make_unique<PosixWritableFile>(fd);
+}
+
+std::expected<std::unique_ptr<WritableFile>, std::string> create_program_file(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, OWNER_ONLY_PROGRAM);
+  if (fd < 0) return std::unexpected(error_text(errno));
+  if (!make_owner_only(fd, OWNER_ONLY_PROGRAM)) {
+    const int code = errno;
+    ::close(fd);
+    return std::unexpected(error_text(code));
+  }
   return std::make_unique<PosixWritableFile>(fd);
 }
 
@@ -128,7 +141,12 @@ std::expected<void, std::string> append_to_file(const std::filesystem::path& fil
 std::expected<void, std::string> create_private_folder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder.parent_path(), error);
-  if (::mkdir(folder.c_str(), OWNER_ONLY_FOLDER) != 0 && errno != EEXIST) return std::unexpected(error_text(errno));
+  if (error) return std::unexpected(error.message());
+  if (::mkdir(folder.c_str(), OWNER_ONLY_FOLDER) == 0) return {};
+  if (errno != EEXIST) return std::unexpected(error_text(errno));
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0) return std::unexpected(error_text(errno));
+  if (!S_ISDIR(info.st_mode)) return std::unexpected(error_text(EEXIST));
   return {};
 }
 

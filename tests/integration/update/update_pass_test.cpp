@@ -24,9 +24,9 @@ using devserver::Fault;
 constexpr const char* kInstallerPath = "/updates/WendloftSetup-0.3.3.exe";
 
 // A file whose writes fail from the first one on.
-class FailingFile final : public platform::OutputFile {
+class FailingFile final : public platform::WritableFile {
  public:
-  std::expected<void, std::string> write_all(std::string_view) override {
+  std::expected<void, std::string> write(std::string_view) override {
     return std::unexpected(std::string("No space left on device"));
   }
   std::expected<void, std::string> close() override { return {}; }
@@ -395,7 +395,7 @@ TEST_F(UpdatePassTest, FileAndLaunchFailuresEndThePassWithTheirReason) {
        "rename Is a directory"},
       {"the partial file takes no bytes",
        [this] {
-         services_.create_file = [](const fs::path&) -> std::expected<std::unique_ptr<platform::OutputFile>, std::string> {
+         services_.create_file = [](const fs::path&) -> std::expected<std::unique_ptr<platform::WritableFile>, std::string> {
            return std::make_unique<FailingFile>();
          };
        },
@@ -407,7 +407,7 @@ TEST_F(UpdatePassTest, FileAndLaunchFailuresEndThePassWithTheirReason) {
     std::error_code ignored;
     fs::remove_all(updates(), ignored);
     services_ = UpdateServices{http_.get(), &network_, services_.metered_downloads, services_.quitting,
-                               platform::create_private_file, services_.launch};
+                               platform::create_program_file, services_.launch};
     launch_error_.reset();
     offer(installer_bytes(20'000));
     c.arrange();

@@ -5,7 +5,6 @@
 #include "support/data_folder_fixture.hpp"
 #include "support/fake_data_protection.hpp"
 #include "support/fake_http.hpp"
-#include "support/fake_network_cost.hpp"
 #include "support/fake_scan_timer.hpp"
 #include "update/update_thread.hpp"
 
@@ -45,14 +44,13 @@ class UpdateThreadTest : public test::DataFolderTest {
   test::FakeDataProtection protection;
   std::pair<NudgeSender, NudgeReceiver> channel;
   AgentContext agent;
-  test::FakeNetworkCost network;
 };
 
 TEST_F(UpdateThreadTest, PassFetchesTheBuiltInFeedSignedInOrNot) {
   for (bool signed_in : {false, true}) {
     if (signed_in) agent.state.value.server = ServerConfig{ServerMode::managed, "https://api.wendloft.app"};
     http().push(test::FakeReply::with(404));
-    agent_update_pass(agent, network);
+    agent_update_pass(agent);
   }
   ASSERT_EQ(http().exchanges.size(), 2u);
   for (const auto& exchange : http().exchanges) {
