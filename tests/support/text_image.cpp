@@ -6,12 +6,12 @@
 
 namespace wendloft::test {
 
-FakeImage render_text_image(int width, int height, const std::vector<TextPlacement>& lines, int pointsize) {
+FakeImage render_text_image(int width, int height, const std::vector<TextPlacement>& lines, int pointsize,
+                            const std::string& background) {
   std::vector<std::string> argv = {"convert", "-size", std::to_string(width) + "x" + std::to_string(height),
-                                   "xc:white", "-font", "DejaVu-Sans", "-pointsize", std::to_string(pointsize),
-                                   "-fill", "black"};
+                                   "xc:" + background, "-font", "DejaVu-Sans", "-pointsize", std::to_string(pointsize)};
   for (const TextPlacement& line : lines) {
-    argv.insert(argv.end(), {"-annotate", "+" + std::to_string(line.x) + "+" + std::to_string(line.baseline),
+    argv.insert(argv.end(), {"-fill", line.fill, "-annotate", "+" + std::to_string(line.x) + "+" + std::to_string(line.baseline),
                              line.text});
   }
   argv.insert(argv.end(), {"-depth", "8", "bgra:-"});

@@ -66,6 +66,42 @@ TEST_F(TesseractTest, ReadsTheFixturesWordsAndFirstWordPositions) {
   EXPECT_TRUE(nothing->empty());
 }
 
+// Screens beyond black on white: coloured text (links, buttons, headings) on
+// light and tinted backgrounds, and a dark mode with light text on dark grey.
+TEST_F(TesseractTest, ReadsColouredAndDarkModeText) {
+  struct Case {
+    const char* name;
+    std::string background;
+    std::vector<test::TextPlacement> lines;
+  };
+  const Case cases[] = {
+      {"coloured text", "white",
+       {{"Hello World From Wendloft", 40, 80, "crimson"},
+        {"THE QUICK BROWN FOX", 300, 200, "#1a5fb4"},
+        {"Jumps over 42 lazy dogs", 120, 320, "#26a269"}}},
+      {"coloured text on a tint", "#fff3c4",
+       {{"Hello World From Wendloft", 40, 80, "#c64600"},
+        {"THE QUICK BROWN FOX", 300, 200, "#613583"},
+        {"Jumps over 42 lazy dogs", 120, 320, "#a51d2d"}}},
+      {"dark mode", "#1e1e1e",
+       {{"Hello World From Wendloft", 40, 80, "#d4d4d4"},
+        {"THE QUICK BROWN FOX", 300, 200, "#9cdcfe"},
+        {"Jumps over 42 lazy dogs", 120, 320, "#ce9178"}}},
+  };
+  OcrSetup ocr = prepare_ocr(platform::create_ocr_engine_from_user_profile_languages());
+  ASSERT_TRUE(ocr.engine);
+  for (const Case& c : cases) {
+    const test::FakeImage image = test::render_text_image(1200, 400, c.lines, 36, c.background);
+    auto lines = recognize_text(*ocr.engine, CapturedFrame{image.bgra, image.width, image.height});
+    ASSERT_TRUE(lines) << c.name;
+    std::vector<std::string> texts;
+    for (const OcrLine& line : *lines) texts.push_back(line.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"hello world from wendloft", "the quick brown fox",
+                                               "jumps over 42 lazy dogs"}))
+        << c.name;
+  }
+}
+
 TEST_F(TesseractTest, ReadsTextCapturedFromTheScreenAtItsReadLevel) {
   test::X11Screen screen;
   const test::FakeImage image = test::render_text_image(1920, 1080, kLines, 36);
