@@ -36,9 +36,9 @@ std::u16string to_utf16(const char* utf8) {
 
 class TesseractBitmap : public OcrBitmap {
  public:
-  TesseractBitmap(std::vector<std::uint8_t> rgb, std::uint32_t width, std::uint32_t height)
-      : rgb(std::move(rgb)), width(width), height(height) {}
-  std::vector<std::uint8_t> rgb;
+  TesseractBitmap(std::vector<std::uint8_t> grey, std::uint32_t width, std::uint32_t height)
+      : grey(std::move(grey)), width(width), height(height) {}
+  std::vector<std::uint8_t> grey;  // one byte per pixel
   std::uint32_t width;
   std::uint32_t height;
 };
@@ -95,13 +95,14 @@ class TesseractEngine : public OcrEngine {
     if (width == 0 || height == 0 || bgra.size() != std::size_t{width} * height * 4) {
       return std::unexpected(OcrError{kInvalidArgument, "the buffer does not match the bitmap size"});
     }
-    std::vector<std::uint8_t> rgb(std::size_t{width} * height * 3);
+    // Tesseract reads a one-byte grey image faster than a colour one, and as
+    // well: coloured text and dark screens read the same (see the OCR tests).
+    std::vector<std::uint8_t> grey(std::size_t{width} * height);
     for (std::size_t pixel = 0, pixels = std::size_t{width} * height; pixel < pixels; ++pixel) {
-      rgb[pixel * 3] = bgra[pixel * 4 + 2];
-      rgb[pixel * 3 + 1] = bgra[pixel * 4 + 1];
-      rgb[pixel * 3 + 2] = bgra[pixel * 4];
+      const std::uint8_t* p = bgra.data() + pixel * 4;
+      grey[pixel] = static_cast<std::uint8_t>((85u * p[2] + 86u * p[1] + 85u * p[0]) >> 8);
     }
-    return std::make_shared<TesseractBitmap>(std::move(rgb), width, height);
+    return std::make_shared<TesseractBitmap>(std::move(grey), width, height);
   }
 
   std::expected<std::shared_ptr<OcrOperation>, OcrError> recognize_async(std::shared_ptr<OcrBitmap> bitmap) override {
@@ -115,8 +116,8 @@ class TesseractEngine : public OcrEngine {
     running_ = operation;
     worker_ = std::thread([this, image, operation] {
       use_one_openmp_thread();
-      api_.SetImage(image->rgb.data(), static_cast<int>(image->width), static_cast<int>(image->height), 3,
-                    static_cast<int>(image->width * 3));
+      api_.SetImage(image->grey.data(), static_cast<int>(image->width), static_cast<int>(image->height), 1,
+                    static_cast<int>(image->width));
       api_.SetSourceResolution(96);
       if (api_.Recognize(nullptr) != 0) {
         operation->complete(std::unexpected(OcrError{kFailed, "Tesseract could not recognise the image"}));
