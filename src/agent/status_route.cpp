@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "agent/agent_context.hpp"
-#include "agent/connection_cost.hpp"
 #include "core/files/data_folder.hpp"
 #include "core/files/whole_file.hpp"
 #include "core/localapi/status_document.hpp"
@@ -71,7 +70,7 @@ Response build_status(bool log, bool dev) {
     // A stored minute is an object; before the first full minute there is none.
     if (auto minute = copy_of(agent.minute); !minute.is_null()) s.minute = std::move(minute);
     s.tuning_note = copy_of(agent.tuning_note);
-    s.metered = connection_metered();
+    s.metered = agent.network_cost->is_metered_connection();
   }
   if (log) {
     auto text = read_whole_file(data_folder() / "wendloft.log");

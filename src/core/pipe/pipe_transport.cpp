@@ -2,6 +2,7 @@
 
 #include <array>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -42,14 +43,57 @@ bool admitted(const std::string& peer, const std::string& own, const std::string
   return !peer.empty() && (peer == own || peer == system);
 }
 
-void serve_on_own_thread(std::unique_ptr<platform::PipeConnection> connection, const PipeService& service) {
-  try {
-    std::thread([connection = std::move(connection), service] { serve_pipe_connection(*connection, service); })
-        .detach();
-  } catch (const std::system_error&) {
-    panic("failed to spawn thread");
+// Every client is served on a thread of its own, at once. Threads that have
+// served a client wait a while for the next one, since starting a thread can
+// cost more than a whole exchange.
+class ConnectionThreads {
+ public:
+  explicit ConnectionThreads(PipeService service) : shared_(std::make_shared<Shared>(std::move(service))) {}
+
+  void serve(std::unique_ptr<platform::PipeConnection> connection) {
+    std::lock_guard lock(shared_->mutex);
+    shared_->waiting.push_back(std::move(connection));
+    if (shared_->idle >= shared_->waiting.size()) {
+      shared_->ready.notify_one();
+      return;
+    }
+    try {
+      std::thread([shared = shared_] { work(*shared); }).detach();
+    } catch (const std::system_error&) {
+      panic("failed to spawn thread");
+    }
   }
-}
+
+ private:
+  static constexpr std::chrono::seconds kIdleLife{30};
+
+  struct Shared {
+    explicit Shared(PipeService s) : service(std::move(s)) {}
+    const PipeService service;
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::unique_ptr<platform::PipeConnection>> waiting;
+    std::size_t idle = 0;
+  };
+
+  static void work(Shared& shared) {
+    std::unique_lock lock(shared.mutex);
+    for (;;) {
+      ++shared.idle;
+      const bool got = shared.ready.wait_for(lock, kIdleLife, [&] { return !shared.waiting.empty(); });
+      --shared.idle;
+      if (!got) return;
+      auto connection = std::move(shared.waiting.front());
+      shared.waiting.pop_front();
+      lock.unlock();
+      serve_pipe_connection(*connection, shared.service);
+      connection.reset();
+      lock.lock();
+    }
+  }
+
+  std::shared_ptr<Shared> shared_;
+};
 
 }  // namespace
 
@@ -97,6 +141,7 @@ void pipe_server(platform::LocalPipes& pipes, const PipeService& service, std::s
     return;
   }
   const std::string system = pipes.system_user_sid();
+  ConnectionThreads threads(service);
   while (!stop.stop_requested()) {
     auto listener = pipes.create(pipe_name(pipes.session_id()));
     if (!listener) {
@@ -118,7 +163,7 @@ void pipe_server(platform::LocalPipes& pipes, const PipeService& service, std::s
       }
       // Anyone else is closed at once, unread.
       if (!admitted((*connection)->peer_user_sid(), own, system)) continue;
-      serve_on_own_thread(std::move(*connection), service);
+      threads.serve(std::move(*connection));
     }
   }
 }

@@ -91,6 +91,18 @@ class AgentLocalApiTest : public test::LocalServerTest {
       std::this_thread::sleep_for(5ms);
     }
   }
+  // The server's requests as "target sharing=..." for syncs, in order.
+  std::vector<std::string> server_steps() const {
+    std::vector<std::string> steps;
+    for (const auto& request : server_->requests()) {
+      if (request.target == "/v1/sync")
+        steps.push_back(request.body.find(R"("sharing":true)") != std::string::npos ? "sync sharing=true"
+                                                                                     : "sync sharing=false");
+      else if (request.target == "/v1/monitoring")
+        steps.push_back("monitoring " + request.body);
+    }
+    return steps;
+  }
   std::string log() const { return test::read_file(base_.path() / "Wendloft" / "wendloft.log"); }
   State saved() const { return load_state(base_.path() / "Wendloft" / "state.json"); }
 
@@ -175,6 +187,8 @@ TEST_F(AgentLocalApiTest, TheProxyAndSignOutAgainstTheServer) {
   const std::string partners = ask("GET", "/v1/partners");
   EXPECT_NE(partners.find("pat@example.com"), std::string::npos) << partners;
   EXPECT_EQ(ask("POST", "/local/signout"), "200 {}");
+  EXPECT_EQ(server_steps(), (std::vector<std::string>{"sync sharing=false",
+                                                      R"(monitoring {"source":"account","state":"off"})"}));
   EXPECT_FALSE(agent->token.value);
   EXPECT_NE(log().find("monitoring-account-off ok=true"), std::string::npos);
   EXPECT_EQ(ask("GET", "/v1/partners"), R"(401 {"error":"unauthorized"})");
@@ -205,6 +219,8 @@ TEST_F(AgentLocalApiTest, UninstallAnswersItsClientBeforeTheAgentQuits) {
   EXPECT_TRUE(agent_quitting);
   EXPECT_TRUE(saved().reported_off);
   EXPECT_NE(log().find("monitoring-screen-off reason=uninstall ok=true"), std::string::npos);
+  EXPECT_EQ(server_steps(), (std::vector<std::string>{R"(monitoring {"source":"screen","state":"off"})",
+                                                      "sync sharing=false"}));
 }
 
 TEST_F(AgentLocalApiTest, StopForUpdateQuitsWithoutANotice) {
@@ -213,7 +229,7 @@ TEST_F(AgentLocalApiTest, StopForUpdateQuitsWithoutANotice) {
   EXPECT_TRUE(quit_posted());
   EXPECT_TRUE(agent_quitting);
   EXPECT_NE(log().find("agent-stop-for-update"), std::string::npos);
-  for (const auto& request : server_->requests()) EXPECT_NE(request.target, "/v1/monitoring");
+  EXPECT_EQ(server_steps(), std::vector<std::string>{"sync sharing=true"});
 }
 
 }  // namespace
