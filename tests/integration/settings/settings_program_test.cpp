@@ -115,6 +115,8 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
   EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(10))), 0);
   EXPECT_TRUE(wait_until([&] { return settings_windows().empty(); }));
   EXPECT_TRUE(opener_.calls().empty());
+  // The agent it started holds no copy of the settings lock: the next run gets it.
+  EXPECT_EQ(test::run_program({"flock", "-n", (base_ / "run" / "TessarnSettings.lock").string(), "true"}).exit_code, 0);
 }
 
 TEST_F(SettingsProgramTest, ASecondRunWithoutAVisibleWindowExitsQuietly) {

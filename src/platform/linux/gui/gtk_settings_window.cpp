@@ -141,6 +141,9 @@ class GtkSettingsWindow final : public SettingsWindowSystem {
     g_object_unref(context);
     if (view == nullptr) return std::unexpected(std::string("no web view"));
     view_ = WEBKIT_WEB_VIEW(view);
+    // Developer tools, script and the background are set here; the default
+    // context menu stays on. WebKitGTK has no status bar, zoom control or
+    // autofill to turn off, and swipe navigation is off unless enabled.
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, spec.developer_tools);
     webkit_settings_set_enable_javascript(settings, TRUE);
