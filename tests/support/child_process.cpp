@@ -15,7 +15,9 @@ extern char** environ;
 
 namespace wendloft::test {
 
-ProgramRun run_program(const std::vector<std::string>& argv) {
+namespace {
+
+ProgramRun run_with(const std::vector<std::string>& argv, const std::filesystem::path* standard_input) {
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
   std::vector<std::string> args = argv;
@@ -26,6 +28,7 @@ ProgramRun run_program(const std::vector<std::string>& argv) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  if (standard_input != nullptr) posix_spawn_file_actions_addopen(&actions, 0, standard_input->c_str(), O_RDONLY, 0);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -44,6 +47,14 @@ ProgramRun run_program(const std::vector<std::string>& argv) {
   ::waitpid(pid, &status, 0);
   if (WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
   return run;
+}
+
+}  // namespace
+
+ProgramRun run_program(const std::vector<std::string>& argv) { return run_with(argv, nullptr); }
+
+ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& standard_input) {
+  return run_with(argv, &standard_input);
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv, Output output) {

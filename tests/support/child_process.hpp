@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ struct ProgramRun {
 };
 
 ProgramRun run_program(const std::vector<std::string>& argv);
+// The same with standard input read from `standard_input`.
+ProgramRun run_program(const std::vector<std::string>& argv, const std::filesystem::path& standard_input);
 
 // A program left running for the length of a test: it dies with the test
 // process and is stopped by its process id when this object goes. Its standard
