@@ -19,6 +19,7 @@
 #include "support/fake_scan_timer.hpp"
 #include "support/local_server.hpp"
 #include "support/scoped_env.hpp"
+#include "support/test_pipe_server.hpp"
 
 namespace wendloft {
 namespace {
@@ -44,29 +45,16 @@ struct RecordingWindow final : AgentWindow {
 class AgentLocalApiTest : public test::LocalServerTest {
  protected:
   AgentLocalApiTest()
-      : local_app_data_("LOCALAPPDATA", base_.path().string()),
-        runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {
+      : local_app_data_("LOCALAPPDATA", base_.path().string()) {
     static test::FakeDataProtection protection;
     auto context = std::make_unique<AgentContext>(protection, wake, test::open_test_transport(), make_sync_nudges().first);
     agent = context.get();
     agent->os_label = "Debian GNU/Linux 12";
     agent->hwnd = &window;
     AGENT.set(std::move(context));
-    service.route = [](const Request& request) { return route_request(request); };
-    service.request_quit = request_quit;
-    server = std::jthread([this](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service, stop); });
-    wait_for_socket();
-  }
-  ~AgentLocalApiTest() override {
-    server.request_stop();
-    server.join();
+    pipe.start({[](const Request& request) { return route_request(request); }, request_quit, {}});
   }
 
-  void wait_for_socket() {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!std::filesystem::exists(runtime_.path() / "tessarn-agent-0") && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-  }
   void sign_in() {
     const std::string token = register_account("sam");
     std::lock_guard lock(agent->state.mutex);
@@ -108,13 +96,10 @@ class AgentLocalApiTest : public test::LocalServerTest {
 
   test::TempFolder base_;
   test::ScopedEnv local_app_data_;
-  test::TempFolder runtime_;
-  test::ScopedEnv runtime_env_;
   std::shared_ptr<test::FakeWakeEvent> wake = std::make_shared<test::FakeWakeEvent>();
   RecordingWindow window;
   AgentContext* agent = nullptr;
-  PipeService service;
-  std::jthread server;
+  test::TestPipeServer pipe;
 };
 
 TEST_F(AgentLocalApiTest, EveryRouteAnswersWhileSignedOut) {

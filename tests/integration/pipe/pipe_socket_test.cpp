@@ -17,8 +17,7 @@
 #include "core/json/writer.hpp"
 #include "core/pipe/pipe_transport.hpp"
 #include "support/data_folder_fixture.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
+#include "support/test_pipe_server.hpp"
 
 namespace wendloft {
 namespace {
@@ -79,7 +78,7 @@ class RawSocket {
 
 class PipeSocketTest : public test::DataFolderTest {
  protected:
-  PipeSocketTest() : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {
+  PipeSocketTest() {
     service_.route = [this](const Request& request) {
       ++routed_;
       if (on_route_) on_route_(request);
@@ -90,28 +89,17 @@ class PipeSocketTest : public test::DataFolderTest {
     };
     service_.times = {100ms, 2'000ms, 500ms};
   }
-  ~PipeSocketTest() override { stop_server(); }
-
-  std::filesystem::path socket_path() const { return runtime_.path() / "tessarn-agent-0"; }
-
+  std::filesystem::path socket_path() const { return server_.socket_path(); }
   void start_server() {
-    server_ = std::jthread([this](std::stop_token stop) { pipe_server(pipes(), service_, stop); });
-    // Ready once it answers a connect (the probe itself is no request).
-    const auto deadline = Clock::now() + 5s;
-    while (!RawSocket().connect_to(socket_path()) && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+    server_.start(service_);
     ASSERT_TRUE(RawSocket().connect_to(socket_path()));
   }
-  void stop_server() {
-    server_.request_stop();
-    if (server_.joinable()) server_.join();
-  }
+  void stop_server() { server_.stop(); }
 
-  test::TempFolder runtime_;
-  test::ScopedEnv runtime_env_;
+  test::TestPipeServer server_;
   PipeService service_;
   std::atomic<int> routed_{0};
   std::function<void(const Request&)> on_route_;
-  std::jthread server_;
 };
 
 TEST_F(PipeSocketTest, ARequestReachesTheRouterAndItsReplyComesBack) {
@@ -149,7 +137,7 @@ TEST_F(PipeSocketTest, AStaleSocketIsReplaced) {
 TEST_F(PipeSocketTest, ANameHeldByALiveServerIsRetriedUntilItIsFree) {
   auto holder = std::make_unique<RawSocket>();
   ASSERT_TRUE(holder->listen_at(socket_path(), 16));
-  server_ = std::jthread([this](std::stop_token stop) { pipe_server(pipes(), service_, stop); });
+  server_.start(service_, false);
   std::this_thread::sleep_for(350ms);
   const std::string log = log_text();
   std::size_t failures = 0;
@@ -288,7 +276,7 @@ TEST_F(PipeSocketTest, AQuittingReplyReachesTheClientBeforeTheQuit) {
 }
 
 TEST_F(PipeSocketTest, AnUnusableRuntimeFolderEndsTheServer) {
-  std::filesystem::permissions(runtime_.path(), std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
+  std::filesystem::permissions(server_.runtime_folder(), std::filesystem::perms::group_read | std::filesystem::perms::group_exec,
                                std::filesystem::perm_options::add);
   pipe_server(pipes(), service_);  // returns at once
   EXPECT_NE(log_text().find("pipe-security-failed"), std::string::npos);
@@ -312,7 +300,7 @@ TEST_F(PipeSocketTest, TheAgentClosesAClientOfAnotherUserUnread) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
   start_server();
   // Let the other user reach the socket, so only the agent's own check stands.
-  std::filesystem::permissions(runtime_.path(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
+  std::filesystem::permissions(server_.runtime_folder(), std::filesystem::perms::others_exec, std::filesystem::perm_options::add);
   ::chmod(socket_path().c_str(), 0666);
   const int outcome = as_other_user([this] {
     RawSocket client;
@@ -323,7 +311,7 @@ TEST_F(PipeSocketTest, TheAgentClosesAClientOfAnotherUserUnread) {
   });
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(routed_, 0);
-  std::filesystem::permissions(runtime_.path(), std::filesystem::perms::owner_all);
+  std::filesystem::permissions(server_.runtime_folder(), std::filesystem::perms::owner_all);
   EXPECT_TRUE(pipe_request(pipes(), {"GET", "/local/status", std::nullopt}));
 }
 

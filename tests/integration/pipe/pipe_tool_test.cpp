@@ -9,8 +9,8 @@
 #include "core/pipe/pipe_transport.hpp"
 #include "support/child_process.hpp"
 #include "support/data_folder_fixture.hpp"
-#include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_pipe_server.hpp"
 
 namespace wendloft {
 namespace {
@@ -21,7 +21,7 @@ const std::string kTool = std::string(WENDLOFT_BIN_DIR) + "/wendloft-pipe";
 
 class PipeToolTest : public test::DataFolderTest {
  protected:
-  PipeToolTest() : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {
+  PipeToolTest() {
     service_.route = [this](const Request& request) {
       ++routed_;
       auto body = json::Value::object();
@@ -30,24 +30,11 @@ class PipeToolTest : public test::DataFolderTest {
       return Response{201, std::move(body)};
     };
   }
-  void start_server() {
-    server_ = std::jthread([this](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service_, stop); });
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!pipe_request(platform::system_local_pipes(), {"GET", "/ready", std::nullopt}) &&
-           std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(5ms);
-    routed_ = 0;
-  }
-  ~PipeToolTest() override {
-    server_.request_stop();
-    if (server_.joinable()) server_.join();
-  }
+  void start_server() { server_.start(service_); }
 
-  test::TempFolder runtime_;
-  test::ScopedEnv runtime_env_;
+  test::TestPipeServer server_;
   PipeService service_;
   std::atomic<int> routed_{0};
-  std::jthread server_;
 };
 
 TEST_F(PipeToolTest, SendsOneRequestAndPrintsTheReplyOnOneLine) {

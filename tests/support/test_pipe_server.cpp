@@ -1,0 +1,25 @@
+#include "support/test_pipe_server.hpp"
+
+#include <chrono>
+
+namespace wendloft::test {
+
+TestPipeServer::TestPipeServer() : runtime_env_("XDG_RUNTIME_DIR", folder_.path().string()) {}
+
+void TestPipeServer::start(const PipeService& service, bool wait_until_ready) {
+  stop();
+  thread_ = std::jthread(
+      [service](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service, stop); });
+  if (!wait_until_ready) return;
+  // A connect that closes at once is no request: the server drops it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!platform::system_local_pipes().open(pipe_name(0)) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void TestPipeServer::stop() {
+  thread_.request_stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace wendloft::test
