@@ -107,6 +107,16 @@ void X11Screen::destroy_window(unsigned long window) {
   XSync(display_, False);
 }
 
+void X11Screen::unmap_window(unsigned long window) {
+  XUnmapWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool X11Screen::is_viewable(unsigned long window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display_, window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
 void X11Screen::set_utf8_property(unsigned long window, const char* name, const std::string& utf8) {
   XChangeProperty(display_, or_root(display_, window), XInternAtom(display_, name, False),
                   XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,

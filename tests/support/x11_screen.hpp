@@ -43,6 +43,9 @@ class X11Screen {
   // (there is no window manager on the test's screen). 0 names the root window.
   unsigned long create_window(int x, int y, int width, int height);
   void destroy_window(unsigned long window);
+  // Hides a window as a window manager minimising it would, and tells whether it shows.
+  void unmap_window(unsigned long window);
+  bool is_viewable(unsigned long window);
   void set_utf8_property(unsigned long window, const char* name, const std::string& utf8);
   void set_latin1_property(unsigned long window, const char* name, const std::string& latin1);
   void set_cardinals(unsigned long window, const char* name, const std::vector<long>& values);

@@ -104,10 +104,12 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
                                         fmt::format("{:#x}", window.handle), (shot / "settings-window.png").string()});
   EXPECT_EQ(saved.exit_code, 0);
 
-  // A second run, also for the reports page, only raises the first window.
+  // A second run, also for the reports page, only restores and raises the first window.
+  screen_.unmap_window(window.handle);
   test::BackgroundProgram second({kProgram, "--settings", "--reports"});
   EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
   EXPECT_EQ(settings_windows().size(), 1u);
+  EXPECT_TRUE(wait_until([&] { return screen_.is_viewable(window.handle); })) << "the hidden window was not restored";
   EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(0)), std::nullopt);
 
   // Closed as the hand-offs close it.
