@@ -26,7 +26,8 @@ bool installer_matches(const fs::path& path, const Manifest& manifest) {
   std::error_code error;
   if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != manifest.bytes || error) return false;
   const auto measured = sha256_of_file(path);
-  return measured && measured->bytes == manifest.bytes && equals_ascii_case_insensitive(digest_hex(measured->digest), manifest.sha256);
+  return measured && measured->bytes == manifest.bytes &&
+         equals_ascii_case_insensitive(digest_hex(measured->digest), manifest.sha256);
 }
 
 class Pass {
@@ -93,11 +94,9 @@ class Pass {
       const std::string outcome = status ? fmt::format("Ok({})", *status) : std::string("Err(())");
       return fmt::format("download status={} bytes={}", outcome, context.received());
     }
-    std::error_code renamed;
-    fs::rename(partial, installer, renamed);
-    if (renamed) {
+    if (auto renamed = platform::replace_file(partial, installer); !renamed) {
       fs::remove(partial, ignored);
-      return "rename " + renamed.message();
+      return "rename " + renamed.error();
     }
     return std::nullopt;
   }
