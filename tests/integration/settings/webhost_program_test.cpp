@@ -1,12 +1,18 @@
 // wendloft-webhost as its own process: the settings page over loopback HTTP.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "core/json/reader.hpp"
+#include "core/json/writer.hpp"
+
 #include "settings/web_host.hpp"
 #include "support/child_process.hpp"
 #include "support/raw_http.hpp"
 #include "support/recording_opener.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_pipe_server.hpp"
 
 namespace wendloft {
 namespace {
@@ -98,6 +104,43 @@ TEST_F(WebHostProgramTest, RefusesForeignHostsAndOriginsAndLogsNoQuery) {
   EXPECT_EQ(lines, (std::vector<std::string>{"GET / 403", "GET / 403", "GET / 200", "POST /api/local/open-logs 403",
                                              "POST /api/local/reset 403", "GET /api/local/status 503"}));
   EXPECT_EQ(host_.read_line(std::chrono::milliseconds(300)), std::nullopt) << "a line for an unreadable request";
+}
+
+// Through the tool to an agent on the local socket, and back.
+TEST(WebHostAgentTest, ForwardsToTheAgentOnceItRunsAndOpensTheSignInAddressOnce) {
+  test::TestPipeServer agent;  // its runtime folder is the tool's
+  test::TempFolder local;
+  test::ScopedEnv local_env("LOCALAPPDATA", local.path().string());
+  test::RecordingOpener opener;
+  test::BackgroundProgram host({kProgram, "--port", "0"}, test::BackgroundProgram::Output::read);
+  const std::string first = host.read_line().value_or("");
+  const auto port = static_cast<std::uint16_t>(std::stoi(first.substr(first.find("port=") + 5)));
+  const auto ask = [&](std::string_view method, std::string_view target, std::string_view body = {}) {
+    return test::raw_http(port, test::http_request_text(method, target, port, {}, body)).value();
+  };
+  EXPECT_EQ(ask("GET", "/api/local/status").status, 503);
+
+  std::vector<std::string> asked;
+  PipeService service;
+  service.route = [&asked](const Request& request) {
+    asked.push_back(request.method + " " + request.path + " " + (request.body ? json::to_compact(*request.body) : "-"));
+    if (request.path == "/local/signin/browser")
+      return Response{200, *json::parse(R"({"url":"https://sign-in.test/authorize?state=a&b=c d"})"), false};
+    return Response{409, *json::parse(R"({"error":"not_allowed","z":1,"a":2})"), false};
+  };
+  agent.start(service);
+
+  const test::RawReply status = ask("GET", "/api/local/status?log=1");
+  EXPECT_EQ(status.status, 409);
+  EXPECT_EQ(status.body, R"({"a":2,"error":"not_allowed","z":1})");  // as the agent wrote it
+  const test::RawReply sign_in = ask("POST", "/api/local/signin/browser", R"( {"server":"x"} )");
+  EXPECT_EQ(sign_in.status, 200);
+  EXPECT_EQ(opener.wait_for_calls(1),
+            (std::vector<std::vector<std::string>>{{"https://sign-in.test/authorize?state=a&b=c d"}}));
+  EXPECT_EQ(asked, (std::vector<std::string>{"GET /local/status?log=1 -",
+                                             R"(POST /local/signin/browser {"server":"x"})"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(opener.calls().size(), 1u) << "the sign-in address opened more than once";
 }
 
 }  // namespace
