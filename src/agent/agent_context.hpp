@@ -133,6 +133,7 @@ inline AgentCell AGENT;
 
 // Process-wide, outside the context.
 inline std::atomic<bool> agent_quitting{false};        // no installer is launched once set
+inline std::atomic<bool> agent_quit_requested{false};  // a local request ends the agent: the flag stays set
 inline std::atomic<bool> review_balloon_shown{false};  // the last balloon was the review notice
 inline std::atomic<std::uint64_t> reports_ask{0};      // raised each time the tray asks for the reports page
 
