@@ -112,8 +112,8 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
   EXPECT_TRUE(wait_until([&] { return screen_.is_viewable(window.handle); })) << "the hidden window was not restored";
   EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(0)), std::nullopt);
 
-  // Closed as the hand-offs close it.
-  windows_->post_close(window.handle);
+  // The installer's hand-off closes it.
+  EXPECT_EQ(test::run_program({kProgram, "--stop-for-update"}).exit_code, 0);
   EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(10))), 0);
   EXPECT_TRUE(wait_until([&] { return settings_windows().empty(); }));
   EXPECT_TRUE(opener_.calls().empty());
