@@ -9,6 +9,7 @@ export no_proxy="127.0.0.1,localhost,::1" NO_PROXY="127.0.0.1,localhost,::1"
 
 bash "$here/scripts/setup.sh"
 bash "$here/scripts/check-core-includes.sh"
+bash "$here/scripts/check-web-markup.sh"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWENDLOFT_TESTS=ON > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs"
