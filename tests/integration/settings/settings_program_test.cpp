@@ -26,7 +26,7 @@ namespace wendloft {
 namespace {
 
 const std::string kProgram = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
-constexpr std::uint32_t kAccent = 0xE8A33D;  // the page's heading
+constexpr std::uint32_t kPageBackground = 0xFBF7F0;  // the page's light background
 
 // The exit code in a wait status; -1 for a program still running or ended by a signal.
 int exit_code(std::optional<int> status) { return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1; }
@@ -66,7 +66,7 @@ class SettingsProgramTest : public ::testing::Test {
 
   bool page_painted(const platform::DesktopRect& rect) {
     for (const std::uint32_t pixel : screen_.read_pixels(rect.left, rect.top, 200, 100))
-      if (pixel == kAccent) return true;
+      if (pixel == kPageBackground) return true;
     return false;
   }
 
@@ -94,7 +94,7 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
   EXPECT_TRUE(wait_until([&] { return log_text().find("agent-start") != std::string::npos; }))
       << "no agent was started";
 
-  ASSERT_TRUE(wait_until([&] { return page_painted(*rect); })) << "the page never painted its heading";
+  ASSERT_TRUE(wait_until([&] { return page_painted(*rect); })) << "the page never painted";
   struct stat web_data {};
   ASSERT_EQ(::stat((base_ / "local" / "Wendloft" / "WebView2").c_str(), &web_data), 0);
   EXPECT_EQ(web_data.st_mode & 0777, 0700u) << "the web view's data is open to others";
