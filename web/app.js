@@ -549,6 +549,7 @@ function draw() {
     window.scrollTo(0, changed ? 0 : scroll);
     ui.shownKey = key;
     ui.motion = '';
+    drawnSignature = currentSignature();
   } finally {
     drawing = false;
   }
@@ -575,6 +576,11 @@ function visibleSignature(status) {
   const stats = status.stats || {};
   return JSON.stringify([status.signedIn, status.onboardingComplete, status.signIn, status.paused, status.capturing,
     status.accessibility, stats.outputs, stats.healthy, status.server, status.testMode, status.sync, status.developer]);
+}
+
+// What the page on screen was drawn from; every draw records it, so a poll redraws only on a change.
+function currentSignature() {
+  return visibleSignature(ui.status) + '|' + (ui.errors.agent || '');
 }
 
 function typingSomewhere() {
@@ -611,11 +617,7 @@ async function poll() {
       openReports();
     }
   }
-  const signature = visibleSignature(status) + '|' + (ui.errors.agent || '');
-  if ((signInChanged || signature !== drawnSignature) && !dialogOpen() && !typingSomewhere() && !pointerHeld) {
-    drawnSignature = signature;
-    draw();
-  }
+  if ((signInChanged || currentSignature() !== drawnSignature) && !dialogOpen() && !typingSomewhere() && !pointerHeld) draw();
 }
 
 let tickTimer = null;
