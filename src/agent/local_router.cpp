@@ -6,6 +6,7 @@
 #include "agent/agent_context.hpp"
 #include "agent/last_sync_round.hpp"
 #include "agent/request_quit.hpp"
+#include "agent/sign_in_routes.hpp"
 #include "agent/status_route.hpp"
 #include "core/localapi/local_replies.hpp"
 #include "core/localapi/server_proxy.hpp"
@@ -68,6 +69,14 @@ Response models_check(const RouteCall&) {
 
 Response delete_account_route(const RouteCall&) { return delete_account(); }
 
+Response choose_server_route(const RouteCall& call) { return choose_server(call.request.body); }
+Response password_route(const RouteCall& call) { return password_sign_in(call.request.body, false); }
+Response register_route(const RouteCall& call) { return password_sign_in(call.request.body, true); }
+Response browser_sign_in_route(const RouteCall&) { return start_browser_sign_in(); }
+Response auth_callback_route(const RouteCall& call) {
+  return finish_browser_sign_in(body_string_field(call.request.body, "url").value_or(""));
+}
+
 Response episodes_reset(const RouteCall&) {
   AGENT.expect().episodes_reset = true;
   log_line("developer-reset-episodes");
@@ -103,6 +112,11 @@ LocalHandlers make_handlers() {
   set(LocalRoute::episodes_reset, episodes_reset);
   set(LocalRoute::onboarding_complete, onboarding_complete);
   set(LocalRoute::reset_tuning, reset_tuning);
+  set(LocalRoute::choose_server, choose_server_route);
+  set(LocalRoute::password_sign_in, password_route);
+  set(LocalRoute::register_account, register_route);
+  set(LocalRoute::browser_sign_in, browser_sign_in_route);
+  set(LocalRoute::auth_callback, auth_callback_route);
   return handlers;
 }
 
