@@ -125,6 +125,9 @@ TEST_F(UpdatePassTest, DownloadsVerifiesClearsAndStartsTheNewInstaller) {
   for (const char* name : {"WendloftSetup-0.3.1.exe", "WendloftSetup-0.3.2.exe.part", "notes.txt",
                            "wendloftsetup-x.exe"})
     test::write_file(updates() / name, "old");
+  // A partial file left from before, open to everyone: the download must not keep its mode.
+  test::write_file(updates() / "WendloftSetup-0.3.3.exe.part", "old");
+  fs::permissions(updates() / "WendloftSetup-0.3.3.exe.part", fs::perms(0666));
 
   run_pass();
 
