@@ -25,6 +25,8 @@ packages=(
   wamerican
   # the settings window opens links and folders with xdg-open
   xdg-utils
+  # dbus-daemon: the tray's desktop services are tested on private buses
+  dbus
   # fuzzing: clang with libFuzzer, ASan and UBSan (tests/fuzz)
   clang-16 libclang-rt-16-dev
 )

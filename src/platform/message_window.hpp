@@ -43,7 +43,8 @@ class MessageWindow {
   virtual void kill_timer(std::uint32_t id) = 0;
   // Window thread: delivers WM_DESTROY now; afterwards posts fail and timers stop.
   virtual void destroy() = 0;
-  // Window thread: run() returns once the current message is handled.
+  // Window thread: run() returns once the current message is handled (or at
+  // once, when it is not running yet).
   virtual void post_quit() = 0;
   // Dispatches messages until post_quit.
   virtual void run() = 0;

@@ -82,8 +82,10 @@ class GlibMessageWindow final : public MessageWindow {
     g_main_loop_quit(loop_);
   }
 
+  // Each post_quit ends one run, also one posted before it began.
   void run() override {
     if (!quit_) g_main_loop_run(loop_);
+    quit_ = false;
   }
 
   bool watch_stop_signals(std::function<void(std::string_view)> handler) override {

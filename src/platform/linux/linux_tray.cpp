@@ -1,6 +1,9 @@
-// The tray without desktop services: it shows nothing and logs what a user
-// would have seen ("tray-status", "tray-balloon", "tray-question"); the control
-// FIFO stands in for the user's clicks.
+// The tray of a Linux session: balloons and the quit question as desktop
+// notifications when the session bus has that service (the question only when
+// it shows actions); whatever has no service is logged as a user would have
+// seen it ("tray-status", "tray-balloon", "tray-question"). The control FIFO
+// stands in for the user's clicks either way.
+#include "platform/linux/desktop_notifications.hpp"
 #include "platform/linux/tray_control_fifo.hpp"
 #include "platform/tray.hpp"
 
@@ -8,25 +11,32 @@ namespace wendloft::platform {
 
 namespace {
 
-class HeadlessTray final : public Tray {
+class DesktopTray final : public Tray {
  public:
-  HeadlessTray(std::function<void(std::string)> log, std::unique_ptr<linux_tray::ControlFifo> control)
-      : log_(std::move(log)), control_(std::move(control)) {}
+  DesktopTray(std::function<void(std::string)> log, std::unique_ptr<linux_tray::ControlFifo> control,
+              std::unique_ptr<linux_tray::DesktopNotifications> notifications)
+      : log_(std::move(log)), control_(std::move(control)), notifications_(std::move(notifications)) {}
 
   std::uint32_t icon_size() override { return 16; }
   bool add(const TrayIconRecord& record) override { return show(record); }
   bool modify(const TrayIconRecord& record) override { return show(record); }
   bool remove() override { return true; }
 
-  bool show_balloon(std::string_view title, std::string_view, BalloonKind) override {
+  bool show_balloon(std::string_view title, std::string_view text, BalloonKind) override {
+    if (notifications_) return notifications_->show_balloon(title, text);
     log_("tray-balloon " + std::string(title));
     return true;
   }
 
   void show_menu(const std::vector<TrayMenuItem>&) override {}
 
-  void ask(std::string_view, std::string_view caption) override { log_("tray-question " + std::string(caption)); }
-  void close_question() override {}
+  void ask(std::string_view text, std::string_view caption) override {
+    if (notifications_ && notifications_->has_actions() && notifications_->ask(text, caption)) return;
+    log_("tray-question " + std::string(caption));
+  }
+  void close_question() override {
+    if (notifications_) notifications_->close_question();
+  }
 
  private:
   bool show(const TrayIconRecord& record) {
@@ -37,6 +47,7 @@ class HeadlessTray final : public Tray {
 
   std::function<void(std::string)> log_;
   std::unique_ptr<linux_tray::ControlFifo> control_;
+  std::unique_ptr<linux_tray::DesktopNotifications> notifications_;
   std::string shown_text_;
 };
 
@@ -45,7 +56,10 @@ class HeadlessTray final : public Tray {
 std::unique_ptr<Tray> open_tray(MessageWindow& window, const TrayMessages& messages, std::uint32_t session,
                                 std::function<void(std::string)> log) {
   auto control = linux_tray::open_control_fifo(window, messages, session, log);
-  return std::make_unique<HeadlessTray>(std::move(log), std::move(control));
+  GDBusConnection* bus = linux_tray::existing_session_bus();
+  auto notifications = linux_tray::DesktopNotifications::open(bus, window, messages);
+  if (bus != nullptr) g_object_unref(bus);  // the services keep their own reference
+  return std::make_unique<DesktopTray>(std::move(log), std::move(control), std::move(notifications));
 }
 
 }  // namespace wendloft::platform

@@ -151,7 +151,8 @@ TEST(TrayControlLine, EachActionIsTheMessageTheShellWouldSend) {
 
 class HeadlessTrayTest : public ::testing::Test {
  protected:
-  HeadlessTrayTest() : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()) {
+  HeadlessTrayTest()
+      : runtime_env_("XDG_RUNTIME_DIR", runtime_.path().string()), session_bus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt) {
     std::filesystem::permissions(runtime_.path(), std::filesystem::perms::owner_all);
     window_ = platform::create_message_window([this](const WindowMessage& message) -> std::intptr_t {
       received_.push_back(message);
@@ -166,6 +167,7 @@ class HeadlessTrayTest : public ::testing::Test {
 
   test::TempFolder runtime_;
   test::ScopedEnv runtime_env_;
+  test::ScopedEnv session_bus_;  // no bus: the tray only logs
   std::unique_ptr<platform::MessageWindow> window_;
   std::vector<WindowMessage> received_;
   std::vector<std::string> log_;

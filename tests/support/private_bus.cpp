@@ -1,0 +1,147 @@
+#include "support/private_bus.hpp"
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+namespace wendloft::test {
+
+namespace {
+
+const char* NOTIFICATIONS_XML = R"(<node><interface name="org.freedesktop.Notifications">
+  <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
+    <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
+    <arg type="a{sv}" direction="in"/><arg type="i" direction="in"/><arg type="u" direction="out"/></method>
+  <method name="CloseNotification"><arg type="u" direction="in"/></method>
+  <method name="GetCapabilities"><arg type="as" direction="out"/></method>
+  <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+  <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+</interface></node>)";
+
+}  // namespace
+
+PrivateBus::PrivateBus() {
+  // The system's session configuration, listening only on this test's socket.
+  daemon_ = std::make_unique<BackgroundProgram>(
+      std::vector<std::string>{"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address",
+                               "--address=unix:path=" + (folder_ / "bus").string()},
+      BackgroundProgram::Output::read);
+  const auto line = daemon_->read_line();
+  if (!line) throw std::runtime_error("dbus-daemon printed no address");
+  address_ = *line;
+}
+
+FakeNotificationService::FakeNotificationService(const std::string& address, std::vector<std::string> capabilities)
+    : capabilities_(std::move(capabilities)) {
+  thread_ = std::thread([this, address] { serve(address); });
+  std::unique_lock lock(mutex_);
+  if (!ready_.wait_for(lock, std::chrono::seconds(10), [this] { return owned_; }))
+    throw std::runtime_error("the notification service did not get its name");
+}
+
+FakeNotificationService::~FakeNotificationService() {
+  g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; },
+                        loop_);
+  thread_.join();
+}
+
+void FakeNotificationService::serve(const std::string& address) {
+  context_ = g_main_context_new();
+  g_main_context_push_thread_default(context_);
+  loop_ = g_main_loop_new(context_, FALSE);
+  GError* error = nullptr;
+  connection_ = g_dbus_connection_new_for_address_sync(
+      address.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (connection_ == nullptr) {
+    std::fprintf(stderr, "notification service: %s\n", error->message);
+    g_error_free(error);
+    g_main_context_pop_thread_default(context_);
+    return;
+  }
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(NOTIFICATIONS_XML, nullptr);
+  static const GDBusInterfaceVTable vtable{
+      &FakeNotificationService::on_call, nullptr, nullptr, {}};
+  g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, this,
+                                    nullptr, nullptr);
+  g_bus_own_name_on_connection(
+      connection_, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer data) {
+        auto* self = static_cast<FakeNotificationService*>(data);
+        std::lock_guard lock(self->mutex_);
+        self->owned_ = true;
+        self->ready_.notify_all();
+      },
+      nullptr, this, nullptr);
+  g_main_loop_run(loop_);
+  g_dbus_node_info_unref(node);
+  g_object_unref(connection_);
+  g_main_context_pop_thread_default(context_);
+  g_main_loop_unref(loop_);
+  g_main_context_unref(context_);
+}
+
+void FakeNotificationService::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<FakeNotificationService*>(data);
+  const std::string_view name(method);
+  std::lock_guard lock(self->mutex_);
+  if (name == "GetCapabilities") {
+    GVariantBuilder list;
+    g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+    for (const auto& capability : self->capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &list));
+  } else if (name == "Notify") {
+    Notification notification;
+    const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
+    GVariantIter* actions = nullptr;
+    GVariant* hints = nullptr;
+    g_variant_get(parameters, "(&su&s&s&sas@a{sv}i)", &app, &notification.replaces, &icon, &summary, &body, &actions,
+                  &hints, &notification.expire_ms);
+    notification.summary = summary;
+    notification.body = body;
+    const gchar* action = nullptr;
+    while (g_variant_iter_next(actions, "&s", &action)) notification.actions.emplace_back(action);
+    g_variant_iter_free(actions);
+    g_variant_unref(hints);
+    notification.id = notification.replaces != 0 ? notification.replaces : self->next_id_++;
+    self->notifications_.push_back(notification);
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notification.id));
+  } else if (name == "CloseNotification") {
+    guint32 id = 0;
+    g_variant_get(parameters, "(u)", &id);
+    self->closed_.push_back(id);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+    g_dbus_connection_emit_signal(self->connection_, nullptr, "/org/freedesktop/Notifications",
+                                  "org.freedesktop.Notifications", "NotificationClosed", g_variant_new("(uu)", id, 3),
+                                  nullptr);
+  }
+}
+
+std::vector<FakeNotificationService::Notification> FakeNotificationService::notifications() {
+  std::lock_guard lock(mutex_);
+  return notifications_;
+}
+
+std::vector<std::uint32_t> FakeNotificationService::closed() {
+  std::lock_guard lock(mutex_);
+  return closed_;
+}
+
+void FakeNotificationService::action_invoked(std::uint32_t id, const std::string& action) {
+  g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                "ActionInvoked", g_variant_new("(us)", id, action.c_str()), nullptr);
+  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+}
+
+void FakeNotificationService::notification_closed(std::uint32_t id, std::uint32_t reason) {
+  g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                "NotificationClosed", g_variant_new("(uu)", id, reason), nullptr);
+  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+}
+
+}  // namespace wendloft::test
