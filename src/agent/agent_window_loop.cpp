@@ -9,6 +9,7 @@
 #include "platform/local_pipe.hpp"
 #include "platform/process_image.hpp"
 #include "platform/process_spawn.hpp"
+#include "platform/session_events.hpp"
 
 namespace wendloft {
 
@@ -54,6 +55,7 @@ class SystemWindowHost final : public AgentWindowHost {
 
   std::unique_ptr<platform::MessageWindow> window_;
   std::unique_ptr<platform::Tray> tray_;
+  std::unique_ptr<platform::SessionEvents> session_events_;
 };
 
 }  // namespace
@@ -71,6 +73,7 @@ void run_agent_window(AgentContext& agent, std::function<void(std::string_view)>
                                    platform::system_local_pipes().session_id(),
                                    [](std::string line) { log_line_owned(std::move(line)); });
   agent.hwnd.store(new WindowPoster(*host.window_), std::memory_order_release);
+  host.session_events_ = platform::register_session_events(*host.window_);
   host.tray_->add(build_tray_icon(agent, host.tray_->icon_size()));
   host.window_->run();
 }

@@ -8,6 +8,7 @@ namespace wendloft {
 
 namespace {
 
+using namespace platform;
 using platform::WindowMessage;
 
 constexpr std::uint32_t message_of(AgentMessage message) { return static_cast<std::uint32_t>(message); }

@@ -1,7 +1,5 @@
 #include "support/private_bus.hpp"
 
-#include <gio/gio.h>
-
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -10,6 +8,8 @@ namespace wendloft::test {
 
 namespace {
 
+constexpr const char* NOTIFICATIONS = "org.freedesktop.Notifications";
+constexpr const char* NOTIFICATIONS_PATH = "/org/freedesktop/Notifications";
 const char* NOTIFICATIONS_XML = R"(<node><interface name="org.freedesktop.Notifications">
   <method name="Notify"><arg type="s" direction="in"/><arg type="u" direction="in"/><arg type="s" direction="in"/>
     <arg type="s" direction="in"/><arg type="s" direction="in"/><arg type="as" direction="in"/>
@@ -33,21 +33,30 @@ PrivateBus::PrivateBus() {
   address_ = *line;
 }
 
-FakeNotificationService::FakeNotificationService(const std::string& address, std::vector<std::string> capabilities)
-    : capabilities_(std::move(capabilities)) {
+BusService::BusService(const std::string& address, std::string name, std::vector<Object> objects, Answer answer)
+    : name_(std::move(name)), objects_(std::move(objects)), answer_(std::move(answer)) {
   thread_ = std::thread([this, address] { serve(address); });
   std::unique_lock lock(mutex_);
-  if (!ready_.wait_for(lock, std::chrono::seconds(10), [this] { return owned_; }))
-    throw std::runtime_error("the notification service did not get its name");
+  const bool ready = ready_.wait_for(lock, std::chrono::seconds(10), [this] { return owned_ || failed_; });
+  if (ready && owned_) return;
+  lock.unlock();
+  if (!failed_) g_main_context_invoke(context_, [](gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }, loop_);
+  thread_.join();
+  throw std::runtime_error("the fake service " + name_ + " did not get its name");
 }
 
-FakeNotificationService::~FakeNotificationService() {
-  g_main_context_invoke(context_, [](gpointer loop) { g_main_loop_quit(static_cast<GMainLoop*>(loop)); return G_SOURCE_REMOVE; },
-                        loop_);
+BusService::~BusService() {
+  g_main_context_invoke(context_, [](gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }, loop_);
   thread_.join();
 }
 
-void FakeNotificationService::serve(const std::string& address) {
+void BusService::serve(const std::string& address) {
   context_ = g_main_context_new();
   g_main_context_push_thread_default(context_);
   loop_ = g_main_loop_new(context_, FALSE);
@@ -58,44 +67,65 @@ void FakeNotificationService::serve(const std::string& address) {
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error);
   if (connection_ == nullptr) {
-    std::fprintf(stderr, "notification service: %s\n", error->message);
+    std::fprintf(stderr, "fake service %s: %s\n", name_.c_str(), error->message);
     g_error_free(error);
-    g_main_context_pop_thread_default(context_);
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    ready_.notify_all();
     return;
   }
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(NOTIFICATIONS_XML, nullptr);
-  static const GDBusInterfaceVTable vtable{
-      &FakeNotificationService::on_call, nullptr, nullptr, {}};
-  g_dbus_connection_register_object(connection_, "/org/freedesktop/Notifications", node->interfaces[0], &vtable, this,
-                                    nullptr, nullptr);
+  static const GDBusInterfaceVTable vtable{&BusService::on_call, nullptr, nullptr, {}};
+  std::vector<GDBusNodeInfo*> nodes;
+  for (const Object& object : objects_) {
+    nodes.push_back(g_dbus_node_info_new_for_xml(object.xml.c_str(), nullptr));
+    g_dbus_connection_register_object(connection_, object.path.c_str(), nodes.back()->interfaces[0], &vtable, this,
+                                      nullptr, nullptr);
+  }
   g_bus_own_name_on_connection(
-      connection_, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+      connection_, name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer data) {
-        auto* self = static_cast<FakeNotificationService*>(data);
+        auto* self = static_cast<BusService*>(data);
         std::lock_guard lock(self->mutex_);
         self->owned_ = true;
         self->ready_.notify_all();
       },
       nullptr, this, nullptr);
   g_main_loop_run(loop_);
-  g_dbus_node_info_unref(node);
+  for (GDBusNodeInfo* node : nodes) g_dbus_node_info_unref(node);
   g_object_unref(connection_);
   g_main_context_pop_thread_default(context_);
-  g_main_loop_unref(loop_);
-  g_main_context_unref(context_);
 }
 
-void FakeNotificationService::on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
-  auto* self = static_cast<FakeNotificationService*>(data);
-  const std::string_view name(method);
-  std::lock_guard lock(self->mutex_);
-  if (name == "GetCapabilities") {
+void BusService::on_call(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* method,
+                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<BusService*>(data);
+  g_dbus_method_invocation_return_value(invocation, self->answer_(path, method, parameters));
+}
+
+void BusService::emit(const std::string& path, const std::string& interface, const std::string& member,
+                      GVariant* parameters) {
+  g_dbus_connection_emit_signal(connection_, nullptr, path.c_str(), interface.c_str(), member.c_str(), parameters,
+                                nullptr);
+  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+}
+
+FakeNotificationService::FakeNotificationService(const std::string& address, std::vector<std::string> capabilities)
+    : capabilities_(std::move(capabilities)),
+      service_(std::make_unique<BusService>(
+          address, NOTIFICATIONS, std::vector<BusService::Object>{{NOTIFICATIONS_PATH, NOTIFICATIONS_XML}},
+          [this](const std::string&, const std::string& method, GVariant* parameters) {
+            return answer(method, parameters);
+          })) {}
+
+GVariant* FakeNotificationService::answer(const std::string& method, GVariant* parameters) {
+  std::lock_guard lock(mutex_);
+  if (method == "GetCapabilities") {
     GVariantBuilder list;
     g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
-    for (const auto& capability : self->capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &list));
-  } else if (name == "Notify") {
+    for (const auto& capability : capabilities_) g_variant_builder_add(&list, "s", capability.c_str());
+    return g_variant_new("(as)", &list);
+  }
+  if (method == "Notify") {
     Notification notification;
     const gchar *app = nullptr, *icon = nullptr, *summary = nullptr, *body = nullptr;
     GVariantIter* actions = nullptr;
@@ -108,18 +138,16 @@ void FakeNotificationService::on_call(GDBusConnection*, const gchar*, const gcha
     while (g_variant_iter_next(actions, "&s", &action)) notification.actions.emplace_back(action);
     g_variant_iter_free(actions);
     g_variant_unref(hints);
-    notification.id = notification.replaces != 0 ? notification.replaces : self->next_id_++;
-    self->notifications_.push_back(notification);
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", notification.id));
-  } else if (name == "CloseNotification") {
-    guint32 id = 0;
-    g_variant_get(parameters, "(u)", &id);
-    self->closed_.push_back(id);
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-    g_dbus_connection_emit_signal(self->connection_, nullptr, "/org/freedesktop/Notifications",
-                                  "org.freedesktop.Notifications", "NotificationClosed", g_variant_new("(uu)", id, 3),
-                                  nullptr);
+    notification.id = notification.replaces != 0 ? notification.replaces : next_id_++;
+    notifications_.push_back(notification);
+    return g_variant_new("(u)", notification.id);
   }
+  // CloseNotification: the service then says it closed it.
+  guint32 id = 0;
+  g_variant_get(parameters, "(u)", &id);
+  closed_.push_back(id);
+  service_->emit(NOTIFICATIONS_PATH, NOTIFICATIONS, "NotificationClosed", g_variant_new("(uu)", id, 3));
+  return nullptr;
 }
 
 std::vector<FakeNotificationService::Notification> FakeNotificationService::notifications() {
@@ -133,15 +161,11 @@ std::vector<std::uint32_t> FakeNotificationService::closed() {
 }
 
 void FakeNotificationService::action_invoked(std::uint32_t id, const std::string& action) {
-  g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                                "ActionInvoked", g_variant_new("(us)", id, action.c_str()), nullptr);
-  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+  service_->emit(NOTIFICATIONS_PATH, NOTIFICATIONS, "ActionInvoked", g_variant_new("(us)", id, action.c_str()));
 }
 
 void FakeNotificationService::notification_closed(std::uint32_t id, std::uint32_t reason) {
-  g_dbus_connection_emit_signal(connection_, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-                                "NotificationClosed", g_variant_new("(uu)", id, reason), nullptr);
-  g_dbus_connection_flush_sync(connection_, nullptr, nullptr);
+  service_->emit(NOTIFICATIONS_PATH, NOTIFICATIONS, "NotificationClosed", g_variant_new("(uu)", id, reason));
 }
 
 }  // namespace wendloft::test

@@ -1,11 +1,12 @@
 #pragma once
 // A D-Bus daemon of the test's own, on a socket in a temporary folder, stopped
-// by its process id with the test; and a notification service on it, served on
-// a thread of its own, that records every call and sends the signals it is told.
+// by its process id with the test; and fake desktop services on it, each
+// served on a thread of its own, recording calls and sending signals on demand.
 #include <gio/gio.h>
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,7 +15,6 @@
 
 #include "support/child_process.hpp"
 #include "support/temp_folder.hpp"
-
 
 namespace wendloft::test {
 
@@ -29,6 +29,43 @@ class PrivateBus {
   std::string address_;
 };
 
+// One well-known name with objects described by introspection XML; method
+// calls go to `answer` (on the service's thread), which returns the reply
+// value (nullptr for none).
+class BusService {
+ public:
+  using Answer = std::function<GVariant*(const std::string& path, const std::string& method, GVariant* parameters)>;
+  struct Object {
+    std::string path;
+    std::string xml;  // one interface
+  };
+
+  BusService(const std::string& address, std::string name, std::vector<Object> objects, Answer answer);
+  ~BusService();
+  BusService(const BusService&) = delete;
+  BusService& operator=(const BusService&) = delete;
+
+  // Sends a signal from `path`; flushed before it returns.
+  void emit(const std::string& path, const std::string& interface, const std::string& member, GVariant* parameters);
+
+ private:
+  void serve(const std::string& address);
+  static void on_call(GDBusConnection*, const gchar*, const gchar* path, const gchar*, const gchar* method,
+                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
+
+  std::string name_;
+  std::vector<Object> objects_;
+  Answer answer_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  bool owned_ = false, failed_ = false;
+  GMainContext* context_ = nullptr;
+  GMainLoop* loop_ = nullptr;
+  GDBusConnection* connection_ = nullptr;
+  std::thread thread_;
+};
+
+// org.freedesktop.Notifications.
 class FakeNotificationService {
  public:
   struct Notification {
@@ -39,7 +76,6 @@ class FakeNotificationService {
   };
 
   FakeNotificationService(const std::string& address, std::vector<std::string> capabilities);
-  ~FakeNotificationService();
 
   std::vector<Notification> notifications();
   std::vector<std::uint32_t> closed();
@@ -47,21 +83,14 @@ class FakeNotificationService {
   void notification_closed(std::uint32_t id, std::uint32_t reason);
 
  private:
-  void serve(const std::string& address);
-  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data);
+  GVariant* answer(const std::string& method, GVariant* parameters);
 
   std::vector<std::string> capabilities_;
   std::mutex mutex_;
-  std::condition_variable ready_;
-  bool owned_ = false;
   std::vector<Notification> notifications_;
   std::vector<std::uint32_t> closed_;
   std::uint32_t next_id_ = 1;
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* connection_ = nullptr;
-  std::thread thread_;
+  std::unique_ptr<BusService> service_;
 };
 
 }  // namespace wendloft::test

@@ -1,8 +1,5 @@
 #include "platform/linux/desktop_notifications.hpp"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -34,25 +31,6 @@ bool offers_actions(GDBusConnection* bus) {
 }
 
 }  // namespace
-
-GDBusConnection* existing_session_bus() {
-  std::string address;
-  if (const char* given = std::getenv("DBUS_SESSION_BUS_ADDRESS"); given != nullptr && *given != '\0') {
-    address = given;
-  } else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
-    const std::string socket = std::string(runtime) + "/bus";
-    struct stat info {};
-    if (::stat(socket.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return nullptr;
-    address = "unix:path=" + socket;
-  } else {
-    return nullptr;
-  }
-  return g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-}
 
 std::unique_ptr<DesktopNotifications> DesktopNotifications::open(GDBusConnection* bus, MessageWindow& window,
                                                                  const TrayMessages& messages) {

@@ -13,9 +13,6 @@
 
 namespace wendloft::platform::linux_tray {
 
-// The session bus when one exists; none is ever started.
-GDBusConnection* existing_session_bus();
-
 class DesktopNotifications {
  public:
   // None when the bus has no notification service.

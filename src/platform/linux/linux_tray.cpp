@@ -4,6 +4,7 @@
 // seen it ("tray-status", "tray-balloon", "tray-question"). The control FIFO
 // stands in for the user's clicks either way.
 #include "platform/linux/desktop_notifications.hpp"
+#include "platform/linux/existing_bus.hpp"
 #include "platform/linux/tray_control_fifo.hpp"
 #include "platform/tray.hpp"
 
@@ -56,7 +57,7 @@ class DesktopTray final : public Tray {
 std::unique_ptr<Tray> open_tray(MessageWindow& window, const TrayMessages& messages, std::uint32_t session,
                                 std::function<void(std::string)> log) {
   auto control = linux_tray::open_control_fifo(window, messages, session, log);
-  GDBusConnection* bus = linux_tray::existing_session_bus();
+  GDBusConnection* bus = linux_bus::existing_session_bus();
   auto notifications = linux_tray::DesktopNotifications::open(bus, window, messages);
   if (bus != nullptr) g_object_unref(bus);  // the services keep their own reference
   return std::make_unique<DesktopTray>(std::move(log), std::move(control), std::move(notifications));

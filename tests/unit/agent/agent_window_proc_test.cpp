@@ -15,6 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::WindowMessage;
+using namespace platform;
 
 constexpr std::uint32_t TASKBAR_CREATED = 0xC000;
 
