@@ -375,7 +375,8 @@ test('diagnostics and console log read the status with the log', async () => {
 test('developer: steppers, cut-offs pushing each other, off mode, episodes, sync and send-now texts', async () => {
   const page = await openPage(browser, null, { clock: true });
   const developer = { ...statusDocument().developer };
-  const state = await serveAccount(page, { status: () => statusDocument({ developer: { ...developer } }) });
+  const state = await serveAccount(page, { status: () => ({ ...statusDocument({ developer: { ...developer, devOverrides: undefined } }),
+    devOverrides: developer.devOverrides }) });
   let sendAnswer = 200;
   state.handler = (method, path, body, json) => {
     if (path === '/local/developer') { Object.assign(developer, body); return json(developer); }
@@ -417,10 +418,28 @@ test('developer: steppers, cut-offs pushing each other, off mode, episodes, sync
   await advance(page, 2000);
   await page.getByRole('button', { name: 'Reset episodes' }).waitFor();
 
+  // "Sync now" ends on a new "checkedAt", and after 60 s when the fetch failed and kept it.
+  await page.getByRole('button', { name: 'Sync now' }).click();
+  await page.getByRole('button', { name: 'Asking…' }).waitFor();
+  await advance(page, 6000);
+  assert.equal(await page.getByRole('button', { name: 'Asking…' }).count(), 1);
+  developer.devOverrides = { tuning: { version: 'v7', checkedAt: '2026-12-26T12:00:00Z', note: null, json: '{}' } };
+  await advance(page, 3000);
+  await page.getByRole('button', { name: 'Sync now' }).waitFor();
+  await page.getByText('v7', { exact: true }).waitFor();
   await page.getByRole('button', { name: 'Sync now' }).click();
   await page.getByRole('button', { name: 'Asking…' }).waitFor();
   await advance(page, 60000);
   await page.getByRole('button', { name: 'Sync now' }).waitFor();
+
+  // The metered line and a reset that asks first.
+  developer.devOverrides = { ...developer.devOverrides, metered: true };
+  await advance(page, 3000);
+  await page.getByText('Lets the next download use a metered connection (a phone hotspot, a capped plan). This connection is metered. Default: off.').waitFor();
+  await page.getByRole('button', { name: 'Reset onboarding' }).click();
+  await page.getByRole('dialog', { name: 'Reset Wendloft?' }).getByText("You'll be signed out, and your partners will be told.").waitFor();
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  assert.equal(state.requests.filter((r) => r.path === '/local/reset').length, 0, 'Cancel sends nothing');
 
   for (const [answer, text] of [[200, 'Report sent'], [429, 'Wait 10 minutes after the last report'], [409, 'No confirmed partner yet']]) {
     sendAnswer = answer;

@@ -134,6 +134,17 @@ test('a signed-in agent: injection-safe device name, diagnostics, console log, t
       assert.deepEqual(sent, [{ sampleIntervalSeconds: 6 }]);
     }
     await shoot(page, 'developer-real');
+
+    // Test mode through the agent's proxy to the server: the clock runs, End test ends it.
+    await page.getByRole('button', { name: 'Try a test' }).click();
+    await page.getByText(/^(60:00|59:\d\d) left$/).waitFor();
+    assert.equal((await stack.status()).testMode, true);
+    await page.getByRole('button', { name: 'Back to Settings' }).click();
+    await page.getByRole('button', { name: 'Back to Wendloft' }).click();
+    await page.getByRole('button', { name: 'Test mode on, opens Developer' }).click();
+    await page.getByRole('button', { name: 'End test' }).click();
+    await page.getByRole('button', { name: 'Try a test' }).waitFor();
+    assert.equal((await stack.status()).testMode, false);
     await closePage(page);
   } finally {
     await stack.stop();
