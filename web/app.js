@@ -1078,7 +1078,7 @@ function partnerEditor(withRemove) {
       h('input', { id: 'partner-email', type: 'email', 'aria-label': "Partner's email", placeholder: 'friend@example.com',
         autocomplete: 'off', spellcheck: 'false' }),
       button('Invite', invitePartner, { compact: true, disabled: busy, id: 'partner-invite' })),
-    errorText(ui.errors.partners && ui.partners !== null ? ui.errors.partners : ui.partners === null ? ui.errors.partners : ''),
+    errorText(ui.errors.partners),
     list,
   ];
 }
