@@ -55,7 +55,8 @@ platform::IconPixmap tray_pixmap(std::uint32_t size, const std::vector<std::uint
 platform::TrayIconRecord build_tray_icon(AgentContext& agent, std::uint32_t system_icon_size) {
   const TrayStatus status = tray_status(agent);
   const std::uint32_t size = std::max<std::uint32_t>(system_icon_size, 16);
-  return {tray_pixmap(size, draw_app_icon(size, status.colour)), cut_to_utf16_units(status.text, TOOLTIP_UNITS)};
+  return {tray_pixmap(size, draw_app_icon(size, status.colour)), cut_to_utf16_units(status.text, TOOLTIP_UNITS),
+          tray_menu_items(status)};
 }
 
 std::vector<platform::TrayMenuItem> tray_menu_items(const TrayStatus& status) {

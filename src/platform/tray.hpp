@@ -29,11 +29,6 @@ struct IconPixmap {
   std::vector<std::uint8_t> argb;
 };
 
-struct TrayIconRecord {
-  std::optional<IconPixmap> icon;  // none when it could not be made
-  std::string tooltip;
-};
-
 enum class BalloonKind { info, warning };
 
 struct TrayMenuItem {
@@ -41,6 +36,13 @@ struct TrayMenuItem {
   std::uint32_t command = 0;  // sent as WM_COMMAND; 0 for none
   bool greyed = false;
   bool is_default = false;
+};
+
+struct TrayIconRecord {
+  std::optional<IconPixmap> icon;  // none when it could not be made
+  std::string tooltip;
+  // The menu as it stands now, for desktops that show an item's menu themselves.
+  std::vector<TrayMenuItem> menu;
 };
 
 // The messages the tray posts to the agent window.

@@ -81,7 +81,7 @@ void BusService::serve(const std::string& address) {
     g_dbus_connection_register_object(connection_, object.path.c_str(), nodes.back()->interfaces[0], &vtable, this,
                                       nullptr, nullptr);
   }
-  g_bus_own_name_on_connection(
+  const guint owner = g_bus_own_name_on_connection(
       connection_, name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer data) {
         auto* self = static_cast<BusService*>(data);
@@ -91,6 +91,9 @@ void BusService::serve(const std::string& address) {
       },
       nullptr, this, nullptr);
   g_main_loop_run(loop_);
+  // The name goes with the service, as when a program ends.
+  g_bus_unown_name(owner);
+  g_dbus_connection_close_sync(connection_, nullptr, nullptr);
   for (GDBusNodeInfo* node : nodes) g_dbus_node_info_unref(node);
   g_object_unref(connection_);
   g_main_context_pop_thread_default(context_);
