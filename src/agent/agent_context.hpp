@@ -6,6 +6,7 @@
 // while the status document takes the others in turn; the state lock is held
 // while the state is saved and the save logged.
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -79,6 +80,8 @@ class AgentContext {
   const std::shared_ptr<platform::WakeEvent> wake_event;  // auto-reset; wakes the scanner
   Guarded<NudgeSender> events;                             // sending end of sync_nudges
   std::atomic<AgentWindow*> hwnd{nullptr};                 // null until the window exists
+  // Brings the settings window forward; when empty, the settings process is started.
+  std::function<void()> open_settings;
   std::atomic<std::uint64_t> models_generation{0};         // raised when a model file changed
   Guarded<std::map<std::string, std::string>> model_notes;  // by slot id
   Guarded<std::optional<std::string>> tuning_note;

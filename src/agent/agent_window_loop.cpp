@@ -39,10 +39,7 @@ class SystemWindowHost final : public AgentWindowHost {
  public:
   platform::MessageWindow& window() override { return *window_; }
   platform::Tray& tray() override { return *tray_; }
-  void open_settings_window() override {
-    if (auto started = start_settings(false); !started)
-      log_line_owned("settings-spawn-failed " + log_text(started.error()));
-  }
+  void open_settings_window() override { wendloft::open_settings_window(); }
   std::expected<void, std::string> start_reports_window() override { return start_settings(true); }
   bool start_quit_thread() override {
     try {
@@ -59,6 +56,11 @@ class SystemWindowHost final : public AgentWindowHost {
 };
 
 }  // namespace
+
+void open_settings_window() {
+  if (auto started = start_settings(false); !started)
+    log_line_owned("settings-spawn-failed " + log_text(started.error()));
+}
 
 void run_agent_window(AgentContext& agent, std::function<void(std::string_view)> on_stop) {
   const std::uint32_t taskbar_created = platform::register_window_message("TaskbarCreated");

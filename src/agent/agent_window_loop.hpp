@@ -18,4 +18,8 @@ void run_agent_window(AgentContext& agent, std::function<void(std::string_view)>
 // quitting flag and WM_QUIT_AGENT.
 void quit_thread();
 
+// Starts the settings process without waiting for it; a failed start is
+// logged as "settings-spawn-failed {reason}".
+void open_settings_window();
+
 }  // namespace wendloft

@@ -4,6 +4,7 @@
 
 #include "agent/account_routes.hpp"
 #include "agent/agent_context.hpp"
+#include "agent/developer_routes.hpp"
 #include "agent/last_sync_round.hpp"
 #include "agent/request_quit.hpp"
 #include "agent/sign_in_routes.hpp"
@@ -69,6 +70,13 @@ Response models_check(const RouteCall&) {
 
 Response delete_account_route(const RouteCall&) { return delete_account(); }
 
+Response put_developer_route(const RouteCall& call) { return put_developer(call.request.body); }
+Response models_delete_route(const RouteCall& call) { return delete_model(call.request.body); }
+Response tuning_sync_route(const RouteCall&) {
+  start_tuning_sync();
+  return empty_reply();
+}
+
 Response choose_server_route(const RouteCall& call) { return choose_server(call.request.body); }
 Response password_route(const RouteCall& call) { return password_sign_in(call.request.body, false); }
 Response register_route(const RouteCall& call) { return password_sign_in(call.request.body, true); }
@@ -117,6 +125,9 @@ LocalHandlers make_handlers() {
   set(LocalRoute::register_account, register_route);
   set(LocalRoute::browser_sign_in, browser_sign_in_route);
   set(LocalRoute::auth_callback, auth_callback_route);
+  set(LocalRoute::put_developer, put_developer_route);
+  set(LocalRoute::models_delete, models_delete_route);
+  set(LocalRoute::tuning_sync, tuning_sync_route);
   return handlers;
 }
 

@@ -1,6 +1,7 @@
 #include "agent/sign_in_routes.hpp"
 
 #include "agent/agent_context.hpp"
+#include "agent/agent_window_loop.hpp"
 #include "core/localapi/status_document.hpp"
 #include "core/signin/sign_in_flows.hpp"
 #include "platform/environment.hpp"
@@ -21,8 +22,10 @@ class AgentSignIn final : public SignInHost {
   std::optional<std::string> time_zone() override { return platform::host_time_zone(); }
   platform::RandomSource& random() override { return platform::system_random(); }
   void send_sign_in_nudge() override { send_agent_event(agent_, "sign-in"); }
-  // This build has no settings process to start yet.
-  void open_settings_window() override {}
+  void open_settings_window() override {
+    if (agent_.open_settings) agent_.open_settings();
+    else wendloft::open_settings_window();
+  }
 
  private:
   AgentContext& agent_;

@@ -51,6 +51,7 @@ class AgentLocalApiTest : public test::LocalServerTest {
     agent = context.get();
     agent->os_label = "Debian GNU/Linux 12";
     agent->hwnd = &window;
+    agent->open_settings = [this] { ++settings_windows; };
     AGENT.set(std::move(context));
     pipe.start({[](const Request& request) { return route_request(request); }, request_quit, {}});
   }
@@ -98,6 +99,7 @@ class AgentLocalApiTest : public test::LocalServerTest {
   test::ScopedEnv local_app_data_;
   std::shared_ptr<test::FakeWakeEvent> wake = std::make_shared<test::FakeWakeEvent>();
   RecordingWindow window;
+  std::atomic<int> settings_windows{0};
   AgentContext* agent = nullptr;
   test::TestPipeServer pipe;
 };
@@ -110,16 +112,16 @@ TEST_F(AgentLocalApiTest, EveryRouteAnswersWhileSignedOut) {
   };
   const Case cases[] = {
       {"GET", "/local/status", ""},
-      {"PUT", "/local/developer", R"(404 {"error":"not_found"})"},
+      {"PUT", "/local/developer", R"(400 {"error":"invalid"})"},
       {"POST", "/local/server", R"(400 {"error":"invalid"})"},
       {"POST", "/local/signout", "200 {}"},
       {"POST", "/local/register", R"(400 {"error":"no_server"})"},
       {"POST", "/local/signin/password", R"(400 {"error":"no_server"})"},
       {"POST", "/local/signin/browser", R"(400 {"error":"no_server"})"},
       {"POST", "/local/auth-callback", R"(400 {"error":"no_sign_in"})"},
-      {"POST", "/local/tuning/sync", R"(404 {"error":"not_found"})"},
+      {"POST", "/local/tuning/sync", R"(200 {})"},
       {"POST", "/local/models/check", "200 {}"},
-      {"POST", "/local/models/delete", R"(404 {"error":"not_found"})"},
+      {"POST", "/local/models/delete", R"(400 {"error":"invalid"})"},
       {"POST", "/local/delete-account", R"(401 {"error":"unauthorized"})"},
       {"POST", "/local/episodes/reset", "200 {}"},
       {"POST", "/local/onboarding-complete", "200 {}"},
