@@ -1,0 +1,40 @@
+// Worker threads on Linux: pthread names, and per-thread niceness (setpriority
+// on the thread id), which threads made later by that thread inherit.
+#include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "platform/threads.hpp"
+
+namespace wendloft::platform {
+
+namespace {
+void lower_this_thread() {
+  const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, tid);
+  if (errno == 0) (void)::setpriority(PRIO_PROCESS, tid, std::min(nice + 10, 19));
+}
+}  // namespace
+
+std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
+                                                    std::function<void()> body) {
+  try {
+    std::thread([name = std::move(name), priority, body = std::move(body)] {
+      (void)::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+      if (priority == ThreadPriority::background) lower_this_thread();
+      body();
+    }).detach();
+  } catch (const std::system_error& error) {
+    return std::unexpected(std::string(error.what()));
+  }
+  return {};
+}
+
+}  // namespace wendloft::platform

@@ -1,0 +1,20 @@
+#pragma once
+// The agent's worker threads: named, detached, and for background work at a
+// lower scheduling priority.
+#include <expected>
+#include <functional>
+#include <string>
+
+namespace wendloft::platform {
+
+enum class ThreadPriority {
+  normal,
+  background,  // below the process's other threads (on Linux: niceness raised by 10)
+};
+
+// Starts `body` on a new detached thread named `name` (at most 15 bytes kept).
+// Fails with the system's text when no thread can be made.
+std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
+                                                    std::function<void()> body);
+
+}  // namespace wendloft::platform
