@@ -6,36 +6,40 @@
 #include <string>
 #include <vector>
 
+#include "agent/agent_startup.hpp"
 #include "agent/handoff_runs.hpp"
-#include "core/log/log.hpp"
 #include "core/roles/process_role.hpp"
-#include "core/version.hpp"
 #include "settings/settings_window.hpp"
 
 namespace {
 
-void run_role(const wendloft::ProcessRole& role) {
+// The role's exit code.
+int run_role(const wendloft::ProcessRole& role) {
   using wendloft::RoleKind;
   switch (role.kind) {
     case RoleKind::sign_in_handoff:
-      return wendloft::run_sign_in_handoff(wendloft::system_handoff_services(), role.callback_url);
+      wendloft::run_sign_in_handoff(wendloft::system_handoff_services(), role.callback_url);
+      return 0;
     case RoleKind::uninstall:
-      return wendloft::run_uninstall_handoff(wendloft::system_handoff_services());
+      wendloft::run_uninstall_handoff(wendloft::system_handoff_services());
+      return 0;
     case RoleKind::stop_for_update:
-      return wendloft::run_update_handoff(wendloft::system_handoff_services());
+      wendloft::run_update_handoff(wendloft::system_handoff_services());
+      return 0;
     case RoleKind::settings:
-      return wendloft::settings::run_settings_window(role.reports);
+      wendloft::settings::run_settings_window(role.reports);
+      return 0;
     case RoleKind::agent:
-      wendloft::log_line_owned(std::string("agent-start version=") + wendloft::APP_VERSION);
-      return;
+      return wendloft::run_agent();
   }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  run_role(wendloft::choose_role(arguments));
+  const int code = run_role(wendloft::choose_role(arguments));
   std::fflush(nullptr);
-  std::_Exit(0);
+  std::_Exit(code);
 }

@@ -31,4 +31,7 @@ std::uint32_t process_id();
 // The folder that holds the running executable; empty when it cannot be found.
 std::filesystem::path program_folder();
 
+// The full path of the running executable; empty when the system cannot tell.
+std::string executable_path();
+
 }  // namespace wendloft::platform

@@ -15,6 +15,6 @@ enum class ThreadPriority {
 // Starts `body` on a new detached thread named `name` (at most 15 bytes kept).
 // Fails with the system's text when no thread can be made.
 std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
-                                                    std::function<void()> body);
+                                                    std::move_only_function<void()> body);
 
 }  // namespace wendloft::platform

@@ -9,16 +9,16 @@
 
 namespace wendloft {
 
-namespace {
 // An empty or relative LOCALAPPDATA counts as unset: the data would land in
 // whatever folder the process runs in.
-std::filesystem::path data_base() {
+std::filesystem::path data_folder_base() {
   if (auto local = platform::environment_variable("LOCALAPPDATA"); local && std::filesystem::path(*local).is_absolute())
     return *local;
   if (auto base = platform::user_data_base(); !base.empty()) return base;
   return platform::temp_folder();
 }
 
+namespace {
 bool entry_exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::symlink_status(path, error).type() != std::filesystem::file_type::not_found && !error;
@@ -35,7 +35,7 @@ const std::filesystem::path& tightened_once(const std::filesystem::path& folder)
 }  // namespace
 
 std::filesystem::path data_folder() {
-  const std::filesystem::path base = data_base();
+  const std::filesystem::path base = data_folder_base();
   const std::filesystem::path current = base / "Wendloft";
   if (entry_exists(current)) {
     (void)platform::create_private_folder(current);

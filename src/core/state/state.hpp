@@ -71,6 +71,10 @@ std::string state_json_text(const State& state);
 // logged as "state-write-failed" and otherwise ignored. Call with the state lock held.
 void save_state(const State& state);
 
+// The latest save_state failed (so "state.json" is behind the state in memory).
+// Read with the state lock held.
+bool last_state_save_failed();
+
 // A name that stays inside its folder: not empty, no separator, no drive or
 // stream colon, not "." or "..".
 bool is_plain_file_name(std::string_view name);

@@ -55,10 +55,18 @@ std::string state_json_text(const State& state) {
   return w.take();
 }
 
+namespace {
+// Written and read under the state lock, like the file itself.
+bool state_save_failed = false;
+}  // namespace
+
 void save_state(const State& state) {
   const auto folder = data_folder();
-  if (!platform::write_file_atomically(folder / STATE_FILE, folder / STATE_TEMPORARY_FILE, state_json_text(state)))
-    log_line("state-write-failed");
+  state_save_failed =
+      !platform::write_file_atomically(folder / STATE_FILE, folder / STATE_TEMPORARY_FILE, state_json_text(state));
+  if (state_save_failed) log_line("state-write-failed");
 }
+
+bool last_state_save_failed() { return state_save_failed; }
 
 }  // namespace wendloft

@@ -54,4 +54,14 @@ std::filesystem::path folder_of_program_link(const std::filesystem::path& link) 
 
 std::filesystem::path program_folder() { return linux_backend::folder_of_program_link("/proc/self/exe"); }
 
+std::string executable_path() {
+  std::error_code error;
+  std::string path = std::filesystem::read_symlink("/proc/self/exe", error).string();
+  if (error) return {};
+  // A program replaced while it runs reads as "{path} (deleted)".
+  constexpr std::string_view deleted = " (deleted)";
+  if (path.ends_with(deleted)) path.erase(path.size() - deleted.size());
+  return path;
+}
+
 }  // namespace wendloft::platform

@@ -24,9 +24,9 @@ void lower_this_thread() {
 }  // namespace
 
 std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
-                                                    std::function<void()> body) {
+                                                    std::move_only_function<void()> body) {
   try {
-    std::thread([name = std::move(name), priority, body = std::move(body)] {
+    std::thread([name = std::move(name), priority, body = std::move(body)]() mutable {
       (void)::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
       if (priority == ThreadPriority::background) lower_this_thread();
       body();

@@ -5,7 +5,8 @@
 //   Software\Classes\wendloft (default value, "URL Protocol") and its
 //   shell\open\command (default value)
 //       -> $XDG_DATA_HOME/applications/wendloft-scheme.desktop (Name, MimeType,
-//          Exec) and its line in [Default Applications] of $XDG_CONFIG_HOME/mimeapps.list
+//          Exec) and, once it has its command, its line in [Default Applications]
+//          of $XDG_CONFIG_HOME/mimeapps.list
 //   Software\Classes\wendloft\DefaultIcon -> nothing (desktops draw no icon for it)
 // Commands are split by the Windows rules and quoted again by the Desktop
 // Entry rules. Every file is written whole; any other key fails.
@@ -141,16 +142,15 @@ class LinuxUserRegistry final : public UserRegistry {
                                                   std::string_view data) override {
     if (same_key(key_path, kRunKey) && value_name && !value_name->empty()) return write_autostart(*value_name, data);
     if (same_key(key_path, kSchemeKey) && !value_name) return set_scheme_key("Name", linux_desktop::escape_value(data));
-    if (same_key(key_path, kSchemeKey) && same_key(*value_name, "URL Protocol")) {
-      auto written = set_scheme_key("MimeType", std::string(kSchemeMimeType) + ";");
-      if (!written) return written;
-      return set_scheme_default(true);
-    }
+    if (same_key(key_path, kSchemeKey) && same_key(*value_name, "URL Protocol"))
+      return set_scheme_key("MimeType", std::string(kSchemeMimeType) + ";");
     if (same_key(key_path, kSchemeIconKey) && !value_name) return {};
     if (same_key(key_path, kSchemeCommandKey) && !value_name) {
       auto exec = exec_of(data);
       if (!exec) return std::unexpected(exec.error());
-      return set_scheme_key("Exec", *exec);
+      auto written = set_scheme_key("Exec", *exec);
+      if (!written) return written;
+      return set_scheme_default(true);  // the entry can open links now
     }
     return std::unexpected(RegistryError::failed);
   }
