@@ -1,0 +1,176 @@
+// The agent as its own process on a test's X11 screen: single instance, the
+// entries it registers, its scan thread's lines, and its end at SIGTERM.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/state/state.hpp"
+#include "core/token/device_token.hpp"
+#include "platform/data_protection.hpp"
+#include "support/child_process.hpp"
+#include "support/local_server.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_folder.hpp"
+#include "support/x11_screen.hpp"
+
+namespace wendloft {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kAgent = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
+
+// The user's folders of one test, with a private X11 screen showing a solid window.
+class AgentProcessTest : public test::LocalServerTest {
+ protected:
+  AgentProcessTest() {
+    fs::create_directories(home / "run");
+    fs::permissions(home / "run", fs::perms::owner_all);
+    fs::create_directories(data());
+    screen.fill(0, 0, 1280, 720, 0x336699);
+    screen.fill(200, 150, 600, 400, 0xeeeeee);
+  }
+  ~AgentProcessTest() override {
+    if (HasFailure()) std::cerr << "agent log:\n" << log();
+  }
+
+  fs::path data() const { return home.path() / "local" / "Wendloft"; }
+  static std::string read(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::string log() const { return read(data() / "wendloft.log"); }
+  int count(const std::string& text) const {
+    const std::string all = log();
+    int found = 0;
+    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+    return found;
+  }
+  // Waits until the log holds `text`; false after `timeout`.
+  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 20s) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (log().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(50ms);
+    }
+    return true;
+  }
+  static std::unique_ptr<test::BackgroundProgram> start() {
+    return std::make_unique<test::BackgroundProgram>(std::vector<std::string>{kAgent});
+  }
+  // The exit code of a program that ended normally within 10 s; -1 otherwise.
+  static int exit_code(std::optional<int> status) {
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+  }
+  // A signed-in, onboarded user of the local server.
+  void sign_in(std::optional<double> sample_interval_seconds = std::nullopt) {
+    State state;
+    state.server = ServerConfig{ServerMode::selfHosted, url("")};
+    state.onboarding_complete = true;
+    state.developer.sample_interval_seconds = sample_interval_seconds;
+    save_state(state);
+    ASSERT_TRUE(store_device_token(platform::system_data_protection(), register_account("agent-user")));
+  }
+  // The names of the process's threads.
+  static std::vector<std::string> thread_names(int pid) {
+    std::vector<std::string> names;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+      std::string name = read(task.path() / "comm");
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  test::TempFolder home;
+  test::ScopedEnv local{"LOCALAPPDATA", (home / "local").string()};
+  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", (home / "run").string()};
+  test::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
+  test::ScopedEnv data_home{"XDG_DATA_HOME", (home / "data").string()};
+  test::X11Screen screen{"1280x720x24"};
+};
+
+TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
+  auto agent = start();
+  ASSERT_TRUE(wait_for("scan-paused signed out"));
+  EXPECT_TRUE(std::regex_search(log(), std::regex("agent-start version=0\\.3\\.2 os=.+ signed_in=false")));
+  EXPECT_EQ(count("scanner-ready ocr="), 1);
+
+  test::BackgroundProgram second({kAgent});
+  EXPECT_EQ(exit_code(second.wait_for(10s)), 0);
+  EXPECT_EQ(count("agent-start"), 1);
+
+  // The entries name this executable.
+  const std::string autostart = read(home / "config" / "autostart" / "wendloft.desktop");
+  EXPECT_NE(autostart.find("Exec=" + fs::canonical(kAgent).string() + "\n"), std::string::npos) << autostart;
+  const std::string scheme = read(home / "data" / "applications" / "wendloft-scheme.desktop");
+  EXPECT_NE(scheme.find("Exec=" + fs::canonical(kAgent).string() + " %u\n"), std::string::npos) << scheme;
+  EXPECT_NE(read(home / "config" / "mimeapps.list").find("x-scheme-handler/wendloft=wendloft-scheme.desktop"),
+            std::string::npos);
+
+  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(count("agent-quit signal=TERM"), 1);
+}
+
+TEST_F(AgentProcessTest, SignedInItCapturesTheScreenFromALowPriorityScanThread) {
+  sign_in();
+  const std::string state_before = read(data() / "state.json");
+  auto agent = start();
+  ASSERT_TRUE(wait_for("capturing=true"));
+  EXPECT_EQ(count("signed_in=true"), 1);
+  EXPECT_EQ(count("scan-paused"), 0);
+
+  const std::vector<std::string> names = thread_names(agent->pid());
+  EXPECT_NE(std::find(names.begin(), names.end(), "scan"), names.end());
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(agent->pid()) + "/task")) {
+    if (read(task.path() / "comm") != "scan\n") continue;
+    std::istringstream stat(read(task.path() / "stat").substr(read(task.path() / "stat").rfind(')') + 2));
+    std::vector<std::string> fields{std::istream_iterator<std::string>(stat), {}};
+    EXPECT_EQ(fields.at(16), "10");  // niceness, field 19 of the stat line
+  }
+
+  EXPECT_EQ(exit_code(agent->stop(SIGINT)), 0);
+  EXPECT_EQ(count("agent-quit signal=INT"), 1);
+  EXPECT_EQ(read(data() / "state.json"), state_before);
+}
+
+TEST_F(AgentProcessTest, AfterAMinuteTheStatsLineShowsTicksAtTheFiveSecondInterval) {
+  sign_in();
+  auto agent = start();
+  ASSERT_TRUE(wait_for("capturing=true"));
+  ASSERT_TRUE(wait_for(" stats ", 80s));
+  std::smatch ticks;
+  const std::string all = log();
+  ASSERT_TRUE(std::regex_search(all, ticks, std::regex(" stats secs=(\\d+) .* ticks=(\\d+) .*interval=5s")));
+  EXPECT_GE(std::stoi(ticks[1]), 60);
+  // One tick every 5 s: 12 in the minute, give or take one at either end.
+  EXPECT_GE(std::stoi(ticks[2]), 11);
+  EXPECT_LE(std::stoi(ticks[2]), 13);
+  EXPECT_EQ(exit_code(agent->stop(SIGHUP)), 0);
+  EXPECT_EQ(count("agent-quit signal=HUP"), 1);
+}
+
+TEST_F(AgentProcessTest, WithoutADisplayItRunsOnAndStopsCapturingAfterThreeTicks) {
+  sign_in(1.0);
+  test::ScopedEnv no_display("DISPLAY", std::nullopt);
+  auto agent = start();
+  ASSERT_TRUE(wait_for("capturing=false"));
+  EXPECT_LT(log().find("capturing=true"), log().find("capturing=false"));
+  EXPECT_EQ(agent->wait_for(0ms), std::nullopt);  // still running
+}
+
+}  // namespace
+}  // namespace wendloft
