@@ -26,12 +26,13 @@ stop_server() { [ -n "$server_pid" ] && kill "$server_pid" 2> /dev/null; wait 2>
 trap stop_server EXIT
 coproc SERVER { exec "$build/bin/wendloft-devserver" --port 0 --data "$dev/server"; }
 server_pid=$SERVER_PID
-read -r listening <&"${SERVER[0]}"
+exec {server_out}<&"${SERVER[0]}"  # a plain descriptor: background jobs keep it
+read -r listening <&"$server_out"
 port="$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<< "$listening")"
 [ -n "$port" ] || { echo "run: the local server did not start: $listening" >&2; exit 1; }
 server="http://127.0.0.1:$port"
 # Keep reading the server's request lines so that it never blocks on a full pipe.
-cat <&"${SERVER[0]}" > "$dev/server.log" &
+cat <&"$server_out" > "$dev/server.log" &
 echo "run: local server $server (requests in $dev/server.log)"
 
 # The development account: registered on the first run, signed in to after that.
