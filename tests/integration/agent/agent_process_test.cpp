@@ -174,3 +174,17 @@ TEST_F(AgentProcessTest, WithoutADisplayItRunsOnAndStopsCapturingAfterThreeTicks
 
 }  // namespace
 }  // namespace wendloft
+
+namespace wendloft {
+namespace {
+
+TEST_F(AgentProcessTest, WithoutAPrivateRuntimeFolderNoLockCanBeHadAndItEnds) {
+  fs::permissions(home / "run", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  test::BackgroundProgram agent({kAgent});
+  EXPECT_EQ(exit_code(agent.wait_for(10s)), 1);
+  EXPECT_EQ(count("agent-lock-failed"), 1);
+  EXPECT_EQ(count("agent-start"), 0);
+}
+
+}  // namespace
+}  // namespace wendloft
