@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "agent/agent_window_loop.hpp"
+#include "agent/local_router.hpp"
 #include "agent/process_roles.hpp"
 #include "agent/scanner_thread.hpp"
+#include "agent/sync_thread.hpp"
 #include "core/crypto/digest.hpp"
 #include "core/files/data_folder.hpp"
 #include "core/http/request.hpp"
@@ -17,6 +20,7 @@
 #include "platform/local_pipe.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/threads.hpp"
+#include "update/update_thread.hpp"
 
 namespace wendloft {
 
@@ -38,8 +42,10 @@ void start_thread(std::string name, platform::ThreadPriority priority, std::move
 // The worker threads, in this order; each runs for the life of the process.
 void start_worker_threads(NudgeReceiver nudges) {
   start_thread("scan", platform::ThreadPriority::background, scanner_thread);
-  // "sync" (background) receives `nudges`, then "pipe" (normal) and "update" (background).
-  (void)nudges;
+  start_thread("sync", platform::ThreadPriority::background,
+               [nudges = std::move(nudges)]() mutable { sync_thread(std::move(nudges)); });
+  start_thread("pipe", platform::ThreadPriority::normal, pipe_thread);
+  start_thread("update", platform::ThreadPriority::background, update_thread);
 }
 
 }  // namespace
@@ -151,11 +157,13 @@ int run_agent() {
   start_worker_threads(std::move(loaded.nudges));
   if (settings_window_needed(agent)) open_settings_window();
 
-  // The window thread's loop joins here with the tray; until then the main
-  // thread only waits for the session to end the agent.
-  const std::string_view signal_name = platform::wait_stop_signal();
-  stop_agent(agent, signal_name);
-  platform::end_process_now(0);  // no destructors while the worker threads run
+  // The window thread: the agent window and its tray until the window is
+  // destroyed; a stop signal from the session ends the agent on this thread.
+  run_agent_window(agent, [&agent](std::string_view signal_name) {
+    stop_agent(agent, signal_name);
+    platform::end_process_now(0);  // no destructors while the worker threads run
+  });
+  platform::end_process_now(0);
 }
 
 }  // namespace wendloft

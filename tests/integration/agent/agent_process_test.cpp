@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/queue/event_queue.hpp"
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "platform/data_protection.hpp"
@@ -127,7 +128,6 @@ TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
 
 TEST_F(AgentProcessTest, SignedInItCapturesTheScreenFromALowPriorityScanThread) {
   sign_in();
-  const std::string state_before = read(data() / "state.json");
   auto agent = start();
   ASSERT_TRUE(wait_for("capturing=true"));
   EXPECT_EQ(count("signed_in=true"), 1);
@@ -144,7 +144,12 @@ TEST_F(AgentProcessTest, SignedInItCapturesTheScreenFromALowPriorityScanThread) 
 
   EXPECT_EQ(exit_code(agent->stop(SIGINT)), 0);
   EXPECT_EQ(count("agent-quit signal=INT"), 1);
-  EXPECT_EQ(read(data() / "state.json"), state_before);
+  // The files it keeps still read whole.
+  const State after = load_state(data() / "state.json");
+  EXPECT_EQ(after.server, (ServerConfig{ServerMode::selfHosted, url("")}));
+  EXPECT_TRUE(after.onboarding_complete);
+  EXPECT_EQ(count("state-read-failed"), 0);
+  EXPECT_FALSE(fs::exists(data() / "queue.json") && load_queue(data() / "queue.json").damaged_file_in_place);
 }
 
 TEST_F(AgentProcessTest, AfterAMinuteTheStatsLineShowsTicksAtTheFiveSecondInterval) {
