@@ -34,8 +34,14 @@ test('password sign-in through the agent: bad address, Back, wrong password, rul
       return;
     }
     // The sign-in routes come to the agent later; until then the page tests cover them.
-    if ((await stack.agentApi('POST', '/local/server', { mode: 'managed' })).status === 404) {
+    const managed = await stack.agentApi('POST', '/local/server', { mode: 'managed' });
+    if (managed.status === 404) {
       t.skip('the agent does not answer the sign-in routes yet');
+      return;
+    }
+    // Choosing the managed server asks it for its sign-in kind; offline it cannot be chosen.
+    if (managed.status === 503) {
+      t.skip('the managed server cannot be reached from here');
       return;
     }
     await stack.register('tester');
