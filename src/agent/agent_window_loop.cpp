@@ -3,11 +3,10 @@
 #include <thread>
 
 #include "agent/agent_window_proc.hpp"
+#include "agent/process_roles.hpp"
 #include "agent/tray_status.hpp"
 #include "core/log/log.hpp"
-#include "platform/environment.hpp"
 #include "platform/local_pipe.hpp"
-#include "platform/process_image.hpp"
 #include "platform/process_spawn.hpp"
 #include "platform/session_events.hpp"
 
@@ -28,7 +27,7 @@ class WindowPoster final : public AgentWindow {
 };
 
 std::expected<void, std::string> start_settings(bool reports) {
-  const std::string program = platform::system_process_images().image_path(platform::process_id()).value_or("");
+  const std::string program = exe_path_text();
   if (program.empty()) return std::unexpected(std::string("the program's path is unknown"));
   std::vector<std::string> argv{program, "--settings"};
   if (reports) argv.emplace_back("--reports");

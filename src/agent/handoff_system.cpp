@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "agent/handoff_runs.hpp"
+#include "agent/process_roles.hpp"
 #include "core/files/data_folder.hpp"
 #include "core/http/request.hpp"
 #include "core/registry/machine_registry.hpp"
 #include "core/window/running_window.hpp"
 #include "platform/clock.hpp"
-#include "platform/environment.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/process_image.hpp"
 #include "platform/registry.hpp"
@@ -53,8 +53,7 @@ HandoffServices system_handoff_services() {
       .os_label = windows_version_label(platform::system_registry()),
       .find_settings_window =
           [] {
-            const std::string own = platform::system_process_images().image_path(platform::process_id()).value_or("");
-            return find_running_window(desktop_windows(), platform::system_process_images(), own);
+            return find_running_window(desktop_windows(), platform::system_process_images(), exe_path_text());
           },
       .raise_window = [](platform::WindowHandle window) { desktop_windows().restore_and_raise(window); },
       .close_window = [](platform::WindowHandle window) { desktop_windows().post_close(window); },
