@@ -2,7 +2,9 @@
 // signed in to the local server, scanning a static Xvfb screen every 5 s with no
 // image model installed. After a minute's warm-up it prints the CPU share of one
 // core over the next five minutes and the resident memory.
-// Usage: bench_agent_idle [--warmup SECONDS] [--measure SECONDS]
+// With --signed-out the agent runs without an account: it only pauses, and its
+// window loop and tray idle (the settings window it opens is stopped at the end).
+// Usage: bench_agent_idle [--warmup SECONDS] [--measure SECONDS] [--signed-out]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,10 +75,14 @@ std::string register_account(const std::string& base_url) {
 int main(int argc, char** argv) {
   int warmup_s = 60;
   int measure_s = 300;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool signed_out = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--signed-out") signed_out = true;
+    if (i + 1 >= argc) continue;
     if (std::string_view(argv[i]) == "--warmup") warmup_s = std::stoi(argv[i + 1]);
     if (std::string_view(argv[i]) == "--measure") measure_s = std::stoi(argv[i + 1]);
   }
+  test::become_subreaper();  // the settings window a signed-out agent opens comes back to us
 
   test::TempFolder home;
   fs::create_directories(home / "run");
@@ -94,20 +100,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_agent_idle: local server: %s\n", port.error().c_str());
     return 1;
   }
-  const std::string token = register_account(server.base_url());
+  const std::string token = signed_out ? "" : register_account(server.base_url());
   State state;
   state.server = ServerConfig{ServerMode::selfHosted, server.base_url()};
   state.onboarding_complete = true;
   fs::create_directories(home / "local" / "Wendloft");
-  save_state(state);
-  if (token.empty() || !store_device_token(platform::system_data_protection(), token)) {
+  if (!signed_out) save_state(state);
+  if (!signed_out && (token.empty() || !store_device_token(platform::system_data_protection(), token))) {
     std::fprintf(stderr, "bench_agent_idle: no signed-in account\n");
     return 1;
   }
 
   test::BackgroundProgram agent({std::string(WENDLOFT_BIN_DIR) + "/wendloft"});
-  std::printf("agent pid=%d: %d s warm-up, then %d s measured (5 s scan interval, static screen, no model)\n",
-              agent.pid(), warmup_s, measure_s);
+  std::printf("agent pid=%d (%s): %d s warm-up, then %d s measured (5 s scan interval, static screen, no model)\n",
+              agent.pid(), signed_out ? "signed out" : "signed in", warmup_s, measure_s);
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::seconds(warmup_s));
   const long long ticks_before = cpu_ticks(agent.pid());
@@ -120,5 +126,11 @@ int main(int argc, char** argv) {
               cpu_seconds, seconds);
   std::printf("resident memory: %.1f MB (goal <= 40 MB)\n", static_cast<double>(resident_kb(agent.pid())) / 1024.0);
   agent.stop(SIGTERM);
+  // Whatever the agent started (the settings window), by its process id.
+  std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");
+  for (int pid = 0; children >> pid;) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
   return 0;
 }
