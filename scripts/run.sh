@@ -50,5 +50,12 @@ echo "run: account dev (password wendloft-dev)"
 
 echo "run: the agent runs; Ctrl-C stops it and the server"
 set +e
-"$build/bin/wendloft"
-echo "run: the agent ended with $?"
+# The agent runs as a job so that a SIGINT or SIGTERM sent to this script alone,
+# not only Ctrl-C to the terminal's whole group, is handed on to it.
+"$build/bin/wendloft" &
+agent_pid=$!
+trap 'kill -TERM "$agent_pid" 2> /dev/null' INT TERM
+wait "$agent_pid"
+rc=$?
+while kill -0 "$agent_pid" 2> /dev/null; do wait "$agent_pid"; rc=$?; done
+echo "run: the agent ended with $rc"
