@@ -2,9 +2,11 @@
 // entries it registers, its scan thread's lines, and its end at SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -139,7 +141,9 @@ TEST_F(AgentProcessTest, SignedInItCapturesTheScreenFromALowPriorityScanThread) 
     if (read(task.path() / "comm") != "scan\n") continue;
     std::istringstream stat(read(task.path() / "stat").substr(read(task.path() / "stat").rfind(')') + 2));
     std::vector<std::string> fields{std::istream_iterator<std::string>(stat), {}};
-    EXPECT_EQ(fields.at(16), "10");  // niceness, field 19 of the stat line
+    // Niceness (field 19 of the stat line): ten above the niceness the agent was started with.
+    const int started_with = getpriority(PRIO_PROCESS, 0);
+    EXPECT_EQ(fields.at(16), std::to_string(std::min(started_with + 10, 19)));
   }
 
   EXPECT_EQ(exit_code(agent->stop(SIGINT)), 0);
