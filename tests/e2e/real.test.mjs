@@ -39,11 +39,9 @@ test('password sign-in through the agent: bad address, Back, wrong password, rul
       t.skip('the agent does not answer the sign-in routes yet');
       return;
     }
-    // Choosing the managed server asks it for its sign-in kind; offline it cannot be chosen.
-    if (managed.status === 503) {
-      t.skip('the managed server cannot be reached from here');
-      return;
-    }
+    // Choosing the managed server asks it for its sign-in kind; offline (as here) it cannot be
+    // chosen, and the page starts on the sign-in form all the same.
+    const managedChosen = managed.status === 200;
     await stack.register('tester');
     const page = await openPage(browser, stack.url);
     await page.getByRole('heading', { name: 'Sign in to Wendloft' }).waitFor();
@@ -53,7 +51,7 @@ test('password sign-in through the agent: bad address, Back, wrong password, rul
     await page.getByText("That doesn't look like a web address.", { exact: false }).waitFor();
     await page.getByRole('button', { name: 'Back' }).click();
     await page.getByRole('heading', { name: 'Sign in to Wendloft' }).waitFor();
-    assert.equal((await stack.status()).signIn.server.mode, 'managed');
+    if (managedChosen) assert.equal((await stack.status()).signIn.server.mode, 'managed');
 
     await page.getByRole('button', { name: 'Use a different server' }).click();
     await page.getByLabel('Server address').fill(stack.serverUrl);
