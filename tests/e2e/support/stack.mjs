@@ -10,22 +10,29 @@ import { once } from 'node:events';
 export const buildDir = resolve(process.env.WENDLOFT_BUILD_DIR || new URL('../../../build', import.meta.url).pathname);
 export const bin = (name) => join(buildDir, 'bin', name);
 
+// Calls `handle` with each whole line that `stream` gives.
+export function onLines(stream, handle) {
+  let buffered = '';
+  stream.on('data', (chunk) => {
+    buffered += chunk;
+    let end;
+    while ((end = buffered.indexOf('\n')) >= 0) {
+      const line = buffered.slice(0, end);
+      buffered = buffered.slice(end + 1);
+      handle(line);
+    }
+  });
+}
+
 // Starts a program that prints "port=N" on its first line; resolves with that port.
 function startListening(program, args, env) {
   const child = spawn(program, args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
   const port = new Promise((resolvePort, reject) => {
-    let buffered = '';
-    child.stdout.on('data', (chunk) => {
-      buffered += chunk;
-      let end;
-      while ((end = buffered.indexOf('\n')) >= 0) {
-        const line = buffered.slice(0, end);
-        buffered = buffered.slice(end + 1);
-        lines.push(line);
-        const found = /port=(\d+)/.exec(line);
-        if (found) resolvePort(Number(found[1]));
-      }
+    onLines(child.stdout, (line) => {
+      lines.push(line);
+      const found = /port=(\d+)/.exec(line);
+      if (found) resolvePort(Number(found[1]));
     });
     child.on('exit', (code) => reject(new Error(`${program} ended with ${code} before it listened`)));
   });
@@ -33,7 +40,8 @@ function startListening(program, args, env) {
   return { child, port, lines };
 }
 
-async function stop(child) {
+// Ends a child by its PID: SIGTERM, then SIGKILL after 5 s.
+export async function stop(child) {
   if (!child || child.exitCode !== null || child.signalCode !== null) return;
   process.kill(child.pid, 'SIGTERM');
   const timer = setTimeout(() => { if (child.exitCode === null) process.kill(child.pid, 'SIGKILL'); }, 5000);
@@ -41,7 +49,7 @@ async function stop(child) {
   clearTimeout(timer);
 }
 
-async function waitFor(check, timeoutMs, what) {
+export async function waitFor(check, timeoutMs, what) {
   const until = Date.now() + timeoutMs;
   for (;;) {
     const value = await check();
@@ -76,9 +84,11 @@ export class Stack {
     };
   }
 
-  async startServer() {
-    const server = startListening(bin('wendloft-devserver'), ['--port', '0', '--data', join(this.root, 'server'), '--auth', this.auth], this.env);
+  // Port 0 picks a free one; a given port restarts the server where it was.
+  async startServer({ port = 0 } = {}) {
+    const server = startListening(bin('wendloft-devserver'), ['--port', String(port), '--data', join(this.root, 'server'), '--auth', this.auth], this.env);
     this.serverProcess = server.child;
+    this.serverLines = server.lines;
     this.serverUrl = `http://127.0.0.1:${await server.port}`;
   }
 
