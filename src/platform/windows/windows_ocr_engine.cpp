@@ -4,9 +4,9 @@
 // end of a recognition.
 #include "platform/windows/windows_ocr_engine.hpp"
 
-#include <atomic>
 #include <limits>
 
+#include "platform/windows/windows_com_handler.hpp"
 #include "platform/windows/windows_ocr_abi.hpp"
 #include "platform/windows/windows_winrt.hpp"
 
@@ -25,34 +25,8 @@ OcrError ocr_error(HRESULT result) {
   return OcrError{static_cast<std::int32_t>(error.code), std::move(error.message)};
 }
 
-class CompletionHandler final : public IAsyncOperationCompletedHandler<IOcrResult*> {
- public:
-  explicit CompletionHandler(std::function<void()> handler) : handler_(std::move(handler)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (iid == __uuidof(IUnknown) || iid == IID_OcrResultCompletedHandler || iid == IID_AgileObject) {
-      *object = this;
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-  HRESULT STDMETHODCALLTYPE Invoke(IAsyncOperation<IOcrResult*>*, AsyncStatus) override {
-    handler_();
-    return S_OK;
-  }
-
- private:
-  std::atomic<ULONG> references_{1};
-  std::function<void()> handler_;
-};
+using CompletionHandler = win32::ComHandler<IAsyncOperationCompletedHandler<IOcrResult*>,
+                                           IAsyncOperation<IOcrResult*>*, AsyncStatus>;
 
 class WinRtBitmap final : public OcrBitmap {
  public:
@@ -119,7 +93,11 @@ class WinRtOperation final : public OcrOperation {
   }
 
   void on_completed(std::function<void()> handler) override {
-    auto* completion = new CompletionHandler(handler);
+    auto* completion = CompletionHandler::create(
+        IID_OcrResultCompletedHandler, [handler](IAsyncOperation<IOcrResult*>*, AsyncStatus) {
+          handler();
+          return S_OK;
+        });
     const HRESULT result = operation_->put_Completed(completion);
     completion->Release();
     // Without a handler in place nobody would call: let the caller fetch the result (or its error) now.

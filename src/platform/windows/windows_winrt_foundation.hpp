@@ -39,7 +39,4 @@ struct IAsyncOperation : IInspectable {
   virtual HRESULT STDMETHODCALLTYPE GetResults(T* results) = 0;
 };
 
-// The marker an object answers to say it may be called from any apartment.
-inline constexpr IID IID_AgileObject = {0x94ea2b94, 0xe9cc, 0x49e0, {0xc0, 0xff, 0xee, 0x64, 0xca, 0x8f, 0x5b, 0x90}};
-
 }  // namespace wendloft::platform::win32::abi
