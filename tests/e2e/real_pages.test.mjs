@@ -4,20 +4,16 @@
 // directly, as another computer would. The tests run in order on one account.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { System, waitFor } from './support/system.mjs';
+import { waitFor } from './support/system.mjs';
+import { AccountStack, USERNAME, PASSWORD } from './support/account.mjs';
 import { launch, openPage, closePage, shoot } from './support/browser.mjs';
 
-const PASSWORD = 'correct-horse';
 let stack;
 let browser;
-let otherDevice; // the token of the account's second device
 
 before(async () => {
-  stack = new System({ auth: 'local' });
-  await stack.startServer();
-  await stack.startWebHost();
-  assert.ok(await stack.startAgent(), 'the agent answers');
-  otherDevice = await stack.register('tester', { install_id: 'other-device', name: 'OTHER-PC', platform: 'windows' });
+  stack = new AccountStack();
+  await stack.start();
   browser = await launch();
 });
 
@@ -26,21 +22,9 @@ after(async () => {
   await stack.stop();
 });
 
-const server = (method, path, body) => stack.serverApi(method, path, body, otherDevice);
-
-async function serverItems(path) {
-  const reply = await server('GET', path);
-  assert.equal(reply.status, 200, `GET ${path}`);
-  return reply.body.items;
-}
-
+const server = (method, path, body) => stack.other(method, path, body);
+const serverItems = (path) => stack.otherItems(path);
 const waitUntil = (check, what) => waitFor(check, 20000, what);
-
-// Signs the agent in through its own routes, as the password form does.
-async function signInAgent() {
-  assert.equal((await stack.agentApi('POST', '/local/server', { mode: 'selfHosted', url: stack.serverUrl })).status, 200);
-  assert.equal((await stack.agentApi('POST', '/local/signin/password', { username: 'tester', password: PASSWORD })).status, 200);
-}
 
 async function openSettings() {
   const page = await openPage(browser, stack.url);
@@ -50,7 +34,7 @@ async function openSettings() {
 }
 
 test('onboarding: the steps, Continue once a partner is invited, the address lower-cased on the server, Begin', async () => {
-  await signInAgent();
+  await stack.signInAgent();
   const page = await openPage(browser, stack.url);
   await page.getByRole('heading', { name: 'How it works' }).waitFor();
   assert.equal(await page.getByRole('img', { name: 'Step 1 of 3' }).count(), 1);
@@ -119,23 +103,17 @@ function flaggedEvent(id, minutesAgo, changes = {}) {
     score: 0.93, tier: 'digest', found: 'photo', ...changes };
 }
 
-async function syncFromOtherDevice(events) {
-  const heartbeat = { at: new Date().toISOString(), sharing: true, os: 'Windows 11', app_version: '0.3.2' };
-  const reply = await server('POST', '/v1/sync', { heartbeat, events });
-  assert.equal(reply.status, 200, JSON.stringify(reply.body));
-}
-
 test('reports: the second device\'s unreported events and their texts; False alarm and Undo reach the server', async () => {
-  await syncFromOtherDevice([flaggedEvent('sent-before', 50, { source: 'already reported' })]);
+  await stack.syncOther([flaggedEvent('sent-before', 50, { source: 'already reported' })]);
   assert.equal((await server('POST', '/v1/reports/send-now')).status, 200);
-  await syncFromOtherDevice([
+  await stack.syncOther([
     flaggedEvent('urgent-1', 30, { tier: 'urgent', source: 'video player', category: 'explicit photo', score: 0.97 }),
     flaggedEvent('digest-1', 20, { source: 'news site', category: 'swimwear', found: undefined, detail: 'skin 0.41' }),
     flaggedEvent('test-1', 10, { source: 'test page', category: 'test', found: undefined, trigger: 'dog' }),
   ]);
   const page = await openPage(browser, stack.url);
   await page.getByRole('button', { name: 'Flagged events' }).click();
-  await page.getByRole('heading', { name: 'Flagged events' }).waitFor();
+  await page.getByRole('heading', { name: 'Flagged events', level: 1 }).waitFor();
   await page.locator('.report').first().waitFor();
   assert.deepEqual(await page.locator('.report-where').allInnerTexts(), ['test page', 'news site', 'video player'],
     'only what the next report carries, last received first');
@@ -219,9 +197,7 @@ test('settings: removing the other device signs it out on the server', async () 
   await page.getByRole('button', { name: 'Remove OTHER-PC' }).waitFor({ state: 'detached' });
   await page.getByRole('button', { name: `Remove ${stack.computerName}` }).waitFor();
   assert.equal((await server('GET', '/v1/devices')).status, 401, 'the removed device is signed out');
-  const login = await stack.serverApi('POST', '/v1/auth/login', { username: 'tester', password: PASSWORD,
-    device: { install_id: 'other-device', name: 'OTHER-PC', platform: 'windows' } });
-  otherDevice = login.body.token;
+  await stack.signInOther();
   assert.deepEqual((await serverItems('/v1/devices')).map((d) => d.name).sort(), ['OTHER-PC', stack.computerName].sort());
   await closePage(page);
 });
@@ -237,7 +213,7 @@ test('sign out and delete account lead back to sign-in; the deleted account is g
   await page.getByRole('button', { name: 'Use a different server' }).click();
   await page.getByLabel('Server address').fill(stack.serverUrl);
   await page.getByRole('button', { name: 'Connect' }).click();
-  await page.getByPlaceholder('Username').fill('tester');
+  await page.getByPlaceholder('Username').fill(USERNAME);
   await page.getByPlaceholder('Password').fill(PASSWORD);
   await page.getByRole('button', { name: 'Sign in', exact: true }).click();
   // Signing out ended onboarding: the guided pages come again, with the partner already invited.
@@ -251,7 +227,7 @@ test('sign out and delete account lead back to sign-in; the deleted account is g
   await page.getByRole('dialog', { name: 'Delete your account?' }).getByRole('button', { name: 'Delete account' }).click();
   await page.getByRole('heading', { name: /^Sign in/ }).waitFor();
   assert.equal((await stack.status()).signedIn, false);
-  const login = await stack.serverApi('POST', '/v1/auth/login', { username: 'tester', password: PASSWORD,
+  const login = await stack.serverApi('POST', '/v1/auth/login', { username: USERNAME, password: PASSWORD,
     device: { install_id: 'third', name: 'THIRD', platform: 'windows' } });
   assert.equal(login.status, 401, 'the account is gone');
   await closePage(page);
