@@ -1,5 +1,6 @@
-// Every page drawn from a status of the agent's shape and the server's lists (the
-// states the running stack cannot reach yet), with screenshots in light and dark.
+// Every page drawn from a status of the agent's shape and the server's lists made
+// up here: the failures and states the real-stack tests (real*.test.mjs) do not
+// produce, and every page's screenshots in light and dark.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Stack } from './support/stack.mjs';

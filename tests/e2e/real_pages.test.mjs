@@ -175,16 +175,22 @@ test('settings: invites sort and a bad address sends nothing; removing a partner
   await page.getByRole('button', { name: 'Weekly' }).click();
   await page.getByText('Your partners get one summary a week.').waitFor();
   assert.equal((await settings()).digest_freq, 'weekly');
+  await page.locator('#digest-hour').selectOption('18');
+  await waitUntil(async () => (await settings()).digest_hour === 18, 'the report hour on the server');
   await page.locator('.segmented button[aria-pressed="true"]', { hasText: 'Medium' }).waitFor();
   await page.getByRole('button', { name: 'High' }).click();
   await page.locator('.segmented button[aria-pressed="true"]', { hasText: 'High' }).waitFor();
   assert.equal(await page.getByRole('dialog').count(), 0, 'raising asks nothing');
   assert.deepEqual((await settings()).thresholds, { digest: 0.45, urgent: 0.8 });
+  await waitUntil(async () => (await stack.status()).thresholds.digest === 0.45, 'the agent taking the answer\'s cut-offs');
   await page.getByRole('button', { name: 'Medium' }).click();
   await page.getByRole('dialog', { name: 'Lower sensitivity?' }).getByRole('button', { name: 'Lower to Medium' }).click();
   await page.locator('.segmented button[aria-pressed="true"]', { hasText: 'Medium' }).waitFor();
   assert.deepEqual((await settings()).thresholds, { digest: 0.6, urgent: 0.9 });
-  await waitUntil(async () => (await stack.status()).thresholds.digest === 0.6, 'the agent taking the cut-offs');
+  await waitUntil(async () => (await stack.status()).thresholds.digest === 0.6, 'the agent taking the answer\'s cut-offs');
+  await page.reload();
+  await page.getByRole('button', { name: 'Settings' }).click();
+  assert.equal(await page.locator('#digest-hour').inputValue(), '18', 'the hour as the server holds it');
   await shoot(page, 'real-settings');
   await closePage(page);
 });
@@ -200,6 +206,19 @@ test('settings: removing the other device signs it out on the server', async () 
   await stack.signInOther();
   assert.deepEqual((await serverItems('/v1/devices')).map((d) => d.name).sort(), ['OTHER-PC', stack.computerName].sort());
   await closePage(page);
+});
+
+test('settings: removing this device signs the agent out, and the page returns to sign-in', async () => {
+  const page = await openSettings();
+  await page.getByRole('button', { name: `Remove ${stack.computerName}` }).click();
+  await page.getByRole('dialog').getByRole('button', { name: 'Remove' }).click();
+  await page.getByRole('heading', { name: /^Sign in/ }).waitFor();
+  assert.equal((await stack.status()).signedIn, false);
+  assert.deepEqual((await serverItems('/v1/devices')).map((d) => d.name), ['OTHER-PC']);
+  await closePage(page);
+  // Signed in again for what follows.
+  await stack.signInAgent();
+  assert.equal((await stack.agentApi('POST', '/local/onboarding-complete')).status, 200);
 });
 
 test('sign out and delete account lead back to sign-in; the deleted account is gone from the server', async () => {

@@ -109,15 +109,20 @@ test('Continue hands the address to the opener once; cancelling on the server sh
   await closePage(page);
 });
 
-test('signing in on the server form and running the "wendloft:" address turns the page to onboarding', async () => {
+test('"Open the page again" hands a new address; signing in on its form and running the "wendloft:" address turns the page to onboarding', async () => {
   const page = await openPage(browser, stack.url);
-  // The server chosen before is still the sign-in slot's.
+  // The server chosen before is still the sign-in slot's, and so is the cancel until a new start.
   await page.getByRole('heading', { name: 'Sign in', exact: true }).waitFor();
+  await page.getByText('Sign-in was cancelled.').waitFor();
   const before = stack.opened().length;
   await page.getByRole('button', { name: 'Continue' }).click();
   await page.getByText('Finish signing in in your browser.').waitFor();
-  const handed = await newlyOpened(before);
-  assert.equal(handed.length, 1, 'one address for one Continue');
+  assert.equal(await page.getByText('Sign-in was cancelled.').count(), 0, 'a new start clears the old error');
+  const first = await newlyOpened(before);
+  assert.equal(first.length, 1, 'one address for one Continue');
+  await page.getByRole('button', { name: 'Open the page again' }).click();
+  const handed = await newlyOpened(before + 1);
+  assert.equal(handed.length, 1, 'one more address for "Open the page again"');
 
   const callback = await inBrowser(handed[0], signInOnForm('ada', 'correct-horse'));
   assert.match(callback, /^wendloft:\/\/auth-callback\?code=/);
@@ -126,7 +131,7 @@ test('signing in on the server form and running the "wendloft:" address turns th
   assert.equal(await page.getByRole('img', { name: 'Step 1 of 3' }).count(), 1);
   const status = await stack.status();
   assert.deepEqual([status.signedIn, status.onboardingComplete, status.signIn.error], [true, false, null]);
-  assert.equal(stack.opened().length, before + 1, 'nothing more reached the opener');
+  assert.equal(stack.opened().length, before + 2, 'nothing more reached the opener');
 
   const login = await stack.serverApi('POST', '/v1/auth/login', { username: 'ada', password: 'correct-horse',
     device: { install_id: 'e2e-check', name: 'CHECK', platform: 'windows' } });
