@@ -155,7 +155,6 @@ int run_agent() {
                  " signed_in=" + (is_signed_in(agent.session) ? "true" : "false"));
 
   start_worker_threads(std::move(loaded.nudges));
-  if (settings_window_needed(agent)) open_settings_window();
 
   // The window thread: the agent window and its tray until the window is
   // destroyed; a stop signal from the session ends the agent on this thread.

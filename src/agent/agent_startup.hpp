@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "agent/agent_context.hpp"
+#include "core/roles/instance_locks.hpp"
 #include "platform/data_protection.hpp"
 #include "platform/http.hpp"
 #include "platform/registry.hpp"
@@ -19,7 +20,6 @@ namespace wendloft {
 
 inline constexpr std::string_view RUN_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr std::string_view SCHEME_KEY = "Software\\Classes\\wendloft";
-inline constexpr std::string_view AGENT_LOCK = "TessarnAgent.lock";
 
 // The agent role; the process's exit code (0, or 1 when no single-instance lock can be had).
 int run_agent();

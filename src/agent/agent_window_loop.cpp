@@ -4,7 +4,6 @@
 
 #include "agent/agent_window_proc.hpp"
 #include "agent/process_roles.hpp"
-#include "agent/tray_status.hpp"
 #include "core/log/log.hpp"
 #include "platform/local_pipe.hpp"
 #include "platform/process_spawn.hpp"
@@ -75,7 +74,7 @@ void run_agent_window(AgentContext& agent, std::function<void(std::string_view)>
                                    [](std::string line) { log_line_owned(std::move(line)); });
   agent.hwnd.store(new WindowPoster(*host.window_), std::memory_order_release);
   host.session_events_ = platform::register_session_events(*host.window_);
-  host.tray_->add(build_tray_icon(agent, host.tray_->icon_size()));
+  proc.start(agent);
   host.window_->run();
 }
 

@@ -10,7 +10,8 @@
 namespace wendloft {
 
 // Creates the window, publishes it in `agent.hwnd`, registers for the session's
-// notifications, adds the tray icon and runs the loop; returns once the window
+// notifications, adds the tray icon, opens the settings window when the user
+// has yet to sign in or onboard, and runs the loop; returns once the window
 // is destroyed. A stop signal calls `on_stop` with its name on this thread.
 void run_agent_window(AgentContext& agent, std::function<void(std::string_view)> on_stop);
 

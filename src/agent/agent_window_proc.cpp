@@ -1,5 +1,6 @@
 #include "agent/agent_window_proc.hpp"
 
+#include "agent/agent_startup.hpp"
 #include "agent/tray_status.hpp"
 #include "core/log/log.hpp"
 #include "core/panic.hpp"
@@ -142,6 +143,11 @@ void AgentWindowProc::status_changed(AgentContext& agent) {
 
 void AgentWindowProc::add_tray_icon(AgentContext& agent) {
   host_.tray().add(build_tray_icon(agent, host_.tray().icon_size()));
+}
+
+void AgentWindowProc::start(AgentContext& agent) {
+  add_tray_icon(agent);
+  if (settings_window_needed(agent)) host_.open_settings_window();
 }
 
 void AgentWindowProc::open_reports_window() {

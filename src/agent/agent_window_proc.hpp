@@ -42,6 +42,10 @@ class AgentWindowProc {
   std::intptr_t operator()(const platform::WindowMessage& message);
   std::intptr_t handle(AgentContext& agent, const platform::WindowMessage& message);
 
+  // The window's first acts once it exists: the tray icon, then the settings
+  // window when the user has yet to sign in or to finish onboarding.
+  void start(AgentContext& agent);
+
   // Counts a reports request, then opens the settings window on the reports page.
   void open_reports_window();
 

@@ -8,6 +8,7 @@
 #include "core/files/data_folder.hpp"
 #include "core/http/request.hpp"
 #include "core/registry/machine_registry.hpp"
+#include "core/roles/instance_locks.hpp"
 #include "core/window/running_window.hpp"
 #include "platform/clock.hpp"
 #include "platform/instance_lock.hpp"
@@ -19,8 +20,6 @@ namespace wendloft {
 
 namespace {
 
-constexpr std::string_view AGENT_LOCK_FILE = "TessarnAgent.lock";
-
 platform::TopLevelWindows& desktop_windows() {
   static const std::unique_ptr<platform::TopLevelWindows> windows = platform::open_top_level_windows();
   return *windows;
@@ -29,7 +28,7 @@ platform::TopLevelWindows& desktop_windows() {
 // Taken only to look: a lock that could be had is let go at once, so an agent
 // starting meanwhile never finds it taken.
 bool agent_lock_held() {
-  auto result = platform::take_instance_lock(AGENT_LOCK_FILE);
+  auto result = platform::take_instance_lock(AGENT_LOCK);
   return result && result->outcome == platform::InstanceLockOutcome::held_elsewhere;
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/files/data_folder.hpp"
+#include "core/roles/instance_locks.hpp"
 #include "core/window/running_window.hpp"
 #include "platform/environment.hpp"
 #include "platform/instance_lock.hpp"
@@ -17,9 +18,6 @@
 namespace wendloft::settings {
 
 namespace {
-
-constexpr std::string_view SETTINGS_LOCK = "TessarnSettings.lock";
-constexpr std::string_view AGENT_LOCK = "TessarnAgent.lock";
 
 std::string own_executable_path() {
   return platform::system_process_images().image_path(platform::process_id()).value_or("");

@@ -20,11 +20,8 @@
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "platform/data_protection.hpp"
-#include "support/child_process.hpp"
-#include "support/local_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
-#include "support/x11_screen.hpp"
+#include "platform/instance_lock.hpp"
+#include "support/agent_process_fixture.hpp"
 
 namespace wendloft {
 namespace {
@@ -32,51 +29,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kAgent = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
+const std::string kAgent = test::AgentProcessFixture::agent_program();
 
-// The user's folders of one test, with a private X11 screen showing a solid window.
-class AgentProcessTest : public test::LocalServerTest {
+// A private X11 screen showing a solid window.
+class AgentProcessTest : public test::AgentProcessFixture {
  protected:
-  AgentProcessTest() {
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-    fs::create_directories(data());
-    screen.fill(0, 0, 1280, 720, 0x336699);
-    screen.fill(200, 150, 600, 400, 0xeeeeee);
-  }
-  ~AgentProcessTest() override {
-    if (HasFailure()) std::cerr << "agent log:\n" << log();
-  }
+  AgentProcessTest() { screen.fill(200, 150, 600, 400, 0xeeeeee); }
 
-  fs::path data() const { return home.path() / "local" / "Wendloft"; }
   static std::string read(const fs::path& path) {
     std::ifstream file(path);
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-  }
-  std::string log() const { return read(data() / "wendloft.log"); }
-  int count(const std::string& text) const {
-    const std::string all = log();
-    int found = 0;
-    for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
-    return found;
-  }
-  // Waits until the log holds `text`; false after `timeout`.
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 20s) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (log().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
-  static std::unique_ptr<test::BackgroundProgram> start() {
-    return std::make_unique<test::BackgroundProgram>(std::vector<std::string>{kAgent});
-  }
-  // The exit code of a program that ended normally within 10 s; -1 otherwise.
-  static int exit_code(std::optional<int> status) {
-    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
   }
   // A signed-in, onboarded user of the local server.
   void sign_in(std::optional<double> sample_interval_seconds = std::nullopt) {
@@ -97,13 +61,6 @@ class AgentProcessTest : public test::LocalServerTest {
     }
     return names;
   }
-
-  test::TempFolder home;
-  test::ScopedEnv local{"LOCALAPPDATA", (home / "local").string()};
-  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", (home / "run").string()};
-  test::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
-  test::ScopedEnv data_home{"XDG_DATA_HOME", (home / "data").string()};
-  test::X11Screen screen{"1280x720x24"};
 };
 
 TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
@@ -112,6 +69,10 @@ TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
   EXPECT_TRUE(std::regex_search(log(), std::regex("agent-start version=0\\.3\\.2 os=.+ signed_in=false")));
   EXPECT_EQ(count("scanner-ready ocr="), 1);
 
+  // The lock the settings and hand-off runs look for while an agent runs.
+  auto lock = platform::take_instance_lock("TessarnAgent.lock");
+  ASSERT_TRUE(lock);
+  EXPECT_EQ(lock->outcome, platform::InstanceLockOutcome::held_elsewhere);
   test::BackgroundProgram second({kAgent});
   EXPECT_EQ(exit_code(second.wait_for(10s)), 0);
   EXPECT_EQ(count("agent-start"), 1);

@@ -17,12 +17,8 @@
 #include "core/tuning/tuning.hpp"
 #include "devserver/lib/store.hpp"
 #include "platform/data_protection.hpp"
-#include "support/child_process.hpp"
-#include "support/local_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
+#include "support/agent_process_fixture.hpp"
 #include "support/test_images.hpp"
-#include "support/x11_screen.hpp"
 
 namespace wendloft {
 namespace {
@@ -30,41 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kAgent = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
+const std::string kAgent = test::AgentProcessFixture::agent_program();
 const fs::path kTestModels = WENDLOFT_TEST_MODELS_DIR;
 
-class AgentSyncProcessTest : public test::LocalServerTest {
+class AgentSyncProcessTest : public test::AgentProcessFixture {
  protected:
-  AgentSyncProcessTest() {
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-    fs::create_directories(data());
-    screen.fill(0, 0, 1280, 720, 0x336699);
-    screen.fill(100, 100, 900, 500, 0xeeeeee);
-  }
-  ~AgentSyncProcessTest() override {
-    if (HasFailure()) std::cerr << "agent log:\n" << log();
-  }
+  AgentSyncProcessTest() { screen.fill(100, 100, 900, 500, 0xeeeeee); }
 
-  fs::path data() const { return home.path() / "local" / "Wendloft"; }
   fs::path server_data() const { return data_.path() / "server"; }
-  std::string log() const {
-    std::error_code error;
-    return fs::exists(data() / "wendloft.log", error) ? test::read_file(data() / "wendloft.log") : "";
-  }
-  bool wait_for(const std::string& text, std::chrono::milliseconds timeout = 30s) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (log().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(50ms);
-    }
-    return true;
-  }
-  static std::unique_ptr<test::BackgroundProgram> start() {
-    return std::make_unique<test::BackgroundProgram>(std::vector<std::string>{kAgent});
-  }
-  static int exit_code(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
-
   // A signed-in, onboarded user who quit earlier (the server was told "off"),
   // with two events left in the queue.
   void seed_agent(const std::string& device_token) {
@@ -100,13 +69,6 @@ class AgentSyncProcessTest : public test::LocalServerTest {
     for (const auto& r : server_->requests()) lines.push_back(r.method + " " + r.target);
     return lines;
   }
-
-  test::TempFolder home;
-  test::ScopedEnv local{"LOCALAPPDATA", (home / "local").string()};
-  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", (home / "run").string()};
-  test::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
-  test::ScopedEnv data_home{"XDG_DATA_HOME", (home / "data").string()};
-  test::X11Screen screen{"1280x720x24"};
 };
 
 TEST_F(AgentSyncProcessTest, HeartbeatEventsNoticeTuningAndModelReachTheAgentAndServer) {

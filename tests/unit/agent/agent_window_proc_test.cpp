@@ -25,7 +25,10 @@ class FakeWindowHost final : public AgentWindowHost {
  public:
   platform::MessageWindow& window() override { return window_; }
   platform::Tray& tray() override { return tray_; }
-  void open_settings_window() override { ++settings_opened; }
+  void open_settings_window() override {
+    ++settings_opened;
+    tray_calls_at_settings = tray_.calls;
+  }
   std::expected<void, std::string> start_reports_window() override {
     ++reports_opened;
     if (reports_fail) return std::unexpected(std::string("no such file"));
@@ -39,6 +42,7 @@ class FakeWindowHost final : public AgentWindowHost {
   test::FakeMessageWindow window_;
   test::FakeTray tray_;
   int settings_opened = 0, reports_opened = 0, quit_threads = 0;
+  std::vector<std::string> tray_calls_at_settings;  // what the tray had been asked when the window opened
   bool reports_fail = false;
 };
 
@@ -170,6 +174,29 @@ TEST_F(AgentWindowProcTest, StatusChangeAndShellRestartShowTheCurrentStatus) {
   EXPECT_EQ(host.tray_.icons[1].tooltip, "Wendloft: monitoring on");
   ASSERT_TRUE(host.tray_.icons[1].icon.has_value());
   EXPECT_EQ(host.tray_.icons[1].icon->size, 16u);
+}
+
+TEST_F(AgentWindowProcTest, StartAddsTheTrayIconThenOpensTheSettingsWhenTheUserHasYetToSignInOrOnboard) {
+  struct Case {
+    const char* name;
+    bool signed_in, onboarded;
+    int settings_opened;
+  };
+  for (const Case& c : {Case{"signed out", false, true, 1}, Case{"not onboarded", true, false, 1},
+                        Case{"signed in and onboarded", true, true, 0}}) {
+    agent.session.set_session_token(std::nullopt);
+    agent.state.value.server.reset();
+    if (c.signed_in) sign_in();
+    agent.state.value.onboarding_complete = c.onboarded;
+    host.tray_.calls.clear();
+    host.tray_calls_at_settings.clear();
+    host.settings_opened = 0;
+
+    proc.start(agent);
+    EXPECT_EQ(host.tray_.calls, std::vector<std::string>{"add"}) << c.name;
+    EXPECT_EQ(host.settings_opened, c.settings_opened) << c.name;
+    if (c.settings_opened) EXPECT_EQ(host.tray_calls_at_settings, std::vector<std::string>{"add"}) << c.name;
+  }
 }
 
 TEST_F(AgentWindowProcTest, TrayClicksOpenTheSettingsAndTheMenuShowsTheStatus) {

@@ -1,0 +1,54 @@
+#include "support/agent_process_fixture.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <iostream>
+#include <thread>
+#include <vector>
+
+namespace wendloft::test {
+
+namespace fs = std::filesystem;
+
+AgentProcessFixture::AgentProcessFixture() {
+  fs::create_directories(home / "run");
+  fs::permissions(home / "run", fs::perms::owner_all);
+  fs::create_directories(data());
+  screen.fill(0, 0, 1280, 720, 0x336699);
+}
+
+AgentProcessFixture::~AgentProcessFixture() {
+  if (HasFailure()) std::cerr << "agent log:\n" << log();
+}
+
+std::string AgentProcessFixture::log() const {
+  std::error_code error;
+  return fs::exists(data() / "wendloft.log", error) ? read_file(data() / "wendloft.log") : "";
+}
+
+int AgentProcessFixture::count(const std::string& text) const {
+  const std::string all = log();
+  int found = 0;
+  for (std::size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+  return found;
+}
+
+bool AgentProcessFixture::wait_for(const std::string& text, std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (log().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::unique_ptr<BackgroundProgram> AgentProcessFixture::start() {
+  return std::make_unique<BackgroundProgram>(std::vector<std::string>{agent_program()});
+}
+
+int AgentProcessFixture::exit_code(std::optional<int> status) {
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+}  // namespace wendloft::test
