@@ -8,7 +8,6 @@
 #include "core/log/log.hpp"
 #include "core/text/ascii.hpp"
 #include "core/update/manifest.hpp"
-#include "core/update/update_endpoints.hpp"
 #include "core/update/version.hpp"
 #include "core/version.hpp"
 #include "update/installer_download.hpp"
@@ -108,10 +107,6 @@ class Pass {
 };
 
 }  // namespace
-
-UpdateEndpoints builtin_update_endpoints() {
-  return UpdateEndpoints{std::string(UPDATE_MANIFEST_URL), std::string(UPDATE_BASE_URL), UPDATE_PUBLIC_KEY};
-}
 
 void run_update_pass(const UpdateEndpoints& endpoints, const UpdateServices& services, const fs::path& data_folder) {
   Pass(endpoints, services, data_folder).run();

@@ -24,7 +24,7 @@ struct UpdateEndpoints {
   Ed25519PublicKey public_key;
 };
 
-// The endpoints and key built into the program.
+// The endpoints and key built into the program (builtin_update_feed.cpp).
 UpdateEndpoints builtin_update_endpoints();
 
 struct UpdateServices {

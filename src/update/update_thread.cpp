@@ -8,7 +8,7 @@
 namespace wendloft {
 
 void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& pass) {
-  if (!sleep(UPDATE_FIRST_DELAY)) return;
+  if (!sleep(builtin_update_first_delay())) return;
   do {
     pass();
   } while (sleep(UPDATE_INTERVAL));

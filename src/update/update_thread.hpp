@@ -14,7 +14,11 @@ inline constexpr std::chrono::seconds UPDATE_INTERVAL{21'600};
 // Sleeps for the time given; the agent's never answers false, a test's may to end the loop.
 using UpdateSleep = std::function<bool(std::chrono::seconds)>;
 
-// The first delay, then a pass and the interval, for ever.
+// The wait before the first pass built into the program: UPDATE_FIRST_DELAY
+// (builtin_update_feed.cpp).
+std::chrono::seconds builtin_update_first_delay();
+
+// The built-in first delay, then a pass and the interval, for ever.
 void run_update_schedule(const UpdateSleep& sleep, const std::function<void()>& pass);
 
 // One pass with the agent's session, metered test, state and quitting flag and
