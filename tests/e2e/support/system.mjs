@@ -201,9 +201,10 @@ export class System extends Stack {
 
   // --- the agent -----------------------------------------------------------
 
-  // Starts wendloft (the agent, or another role by `args`) with this system's folders and screen.
-  spawnAgent(args = []) {
-    const child = track(spawn(bin('wendloft'), args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] }));
+  // Starts wendloft (the agent, or another role by `args`) with this system's folders and screen;
+  // `program` names another build of it in the build's bin folder.
+  spawnAgent(args = [], { program = 'wendloft' } = {}) {
+    const child = track(spawn(bin(program), args, { env: this.env, stdio: ['ignore', 'ignore', 'pipe'] }));
     child.stderrText = '';
     child.stderr.on('data', (chunk) => { child.stderrText += chunk; });
     this.agentProcesses.push(child);
@@ -211,8 +212,8 @@ export class System extends Stack {
   }
 
   // The agent, once it answers its local API.
-  async startAgent({ waitMs = 20000 } = {}) {
-    const agent = this.spawnAgent();
+  async startAgent({ waitMs = 20000, program } = {}) {
+    const agent = this.spawnAgent([], { program });
     this.agentProcess = agent;
     await waitFor(async () => {
       if (agent.exitCode !== null || agent.signalCode !== null) throw new Error(`the agent ended (${agent.exitCode ?? agent.signalCode}): ${agent.stderrText}`);
@@ -313,7 +314,7 @@ export async function withSystem(t, options, body) {
   const system = new System(options);
   t.after(() => system.stop());
   await system.startScreen(options.screen);
-  await system.startServer();
+  await system.startServer({ port: options.serverPort ?? 0 });
   try {
     await body(system);
   } catch (error) {
