@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <string>
 
 #include "core/http/request.hpp"
@@ -36,12 +37,45 @@ TEST(DevServerProgram, ListensOnThePortItPrintsAndLogsEachRequest) {
 
 TEST(DevServerProgram, RefusesBadArguments) {
   test::TempFolder data;
+  const std::string folder = data.path().string();
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{kProgram}, {kProgram, "--port", "70000", "--data", data.path().string()},
-        {kProgram, "--port", "0"}, {kProgram, "--port", "0", "--data", data.path().string(), "--auth", "magic"}}) {
+       {std::vector<std::string>{kProgram}, {kProgram, "--port", "70000", "--data", folder},
+        {kProgram, "--port", "0"}, {kProgram, "--port", "0", "--data", folder, "--auth", "magic"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync 600"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST v1/sync 500"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync 5OO"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync sleep"}}) {
     const auto run = test::run_program(args);
-    EXPECT_EQ(run.exit_code, 2) << args.size();
+    EXPECT_EQ(run.exit_code, 2) << args.back();
   }
+}
+
+TEST(DevServerProgram, FaultsAnswerTheirRoutesInTheirPlaceAndAStallEndsWithTheServer) {
+  test::TempFolder data;
+  test::BackgroundProgram server({kProgram, "--port", "0", "--data", (data.path() / "d").string(), "--fault",
+                                  "POST /v1/sync 500", "--fault", "GET /v1/config stall"},
+                                 test::BackgroundProgram::Output::read);
+  const std::string first = server.read_line().value_or("");
+  const auto at = first.find("port=");
+  ASSERT_NE(at, std::string::npos) << first;
+  const std::string base = "http://127.0.0.1:" + first.substr(at + 5, first.find(' ', at) - at - 5);
+
+  auto http = test::open_test_transport();
+  auto failed = http_request(*http, "POST", base + "/v1/sync", std::nullopt, std::string("{}"));
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->status, 500);
+  EXPECT_EQ(failed->body, "");
+  auto info = http_request(*http, "GET", base + "/v1/info", std::nullopt, std::nullopt);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->status, 200) << "other routes answer as usual";
+
+  // The stalled request gets no answer within the client's time-out (the test transport's 1 s).
+  const auto asked = std::chrono::steady_clock::now();
+  EXPECT_FALSE(http_request(*http, "GET", base + "/v1/config?client=windows", std::nullopt, std::nullopt));
+  EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(900));
+  const int status = server.stop(SIGTERM);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
-// wendloft-devserver --port N --data DIR [--auth local|browser]: a local Wendloft
-// server on 127.0.0.1 for development; prints the port it bound and one line per request.
+// wendloft-devserver --port N --data DIR [--auth local|browser] [--fault SPEC]...: a
+// local Wendloft server on 127.0.0.1 for development; prints the port it bound and
+// one line per request. Each --fault "METHOD PATH STATUS" answers that route with
+// STATUS and no body; "METHOD PATH stall" holds its requests until the server stops.
 #include <pthread.h>
 #include <signal.h>
 
+#include <charconv>
+#include <chrono>
 #include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -17,8 +22,37 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: wendloft-devserver --port N --data DIR [--auth local|browser]\n", stderr);
+  std::fputs("usage: wendloft-devserver --port N --data DIR [--auth local|browser] [--fault 'METHOD PATH STATUS|stall']...\n",
+             stderr);
   return 2;
+}
+
+struct RouteFault {
+  std::string method, path;
+  wendloft::devserver::Fault fault;
+};
+
+// "METHOD PATH STATUS" (a status of 100 to 599) or "METHOD PATH stall".
+std::optional<RouteFault> parse_fault(std::string_view spec) {
+  std::vector<std::string_view> words;
+  while (!spec.empty()) {
+    const std::size_t end = spec.find(' ');
+    if (end != 0) words.push_back(spec.substr(0, end));
+    spec = end == std::string_view::npos ? std::string_view{} : spec.substr(end + 1);
+  }
+  if (words.size() != 3 || !words[1].starts_with('/')) return std::nullopt;
+  using wendloft::devserver::Fault;
+  RouteFault route{std::string(words[0]), std::string(words[1]), {}};
+  if (words[2] == "stall") {
+    route.fault = Fault::delayed(std::chrono::hours(24));
+    return route;
+  }
+  int status = 0;
+  const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), status);
+  if (error != std::errc() || end != words[2].data() + words[2].size() || status < 100 || status > 599)
+    return std::nullopt;
+  route.fault = Fault::reply(status);
+  return route;
 }
 
 }  // namespace
@@ -27,6 +61,7 @@ int main(int argc, char** argv) {
   using namespace wendloft;
   devserver::ServerOptions options;
   std::optional<std::uint16_t> port;
+  std::vector<RouteFault> faults;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (i + 1 >= argc) return usage();
@@ -38,6 +73,10 @@ int main(int argc, char** argv) {
       options.data_folder = std::string(value);
     } else if (arg == "--auth" && (value == "local" || value == "browser")) {
       options.auth = std::string(value);
+    } else if (arg == "--fault") {
+      auto fault = parse_fault(value);
+      if (!fault) return usage();
+      faults.push_back(std::move(*fault));
     } else {
       return usage();
     }
@@ -56,6 +95,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stops, nullptr);
 
   devserver::DevServer server(options);
+  for (auto& route : faults) server.faults().set(route.method, route.path, std::move(route.fault));
   auto bound = server.start("127.0.0.1", *port);
   if (!bound) {
     fmt::print(stderr, "wendloft-devserver: {}\n", bound.error());

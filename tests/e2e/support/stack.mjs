@@ -85,8 +85,9 @@ export class Stack {
   }
 
   // Port 0 picks a free one; a given port restarts the server where it was.
-  async startServer({ port = 0 } = {}) {
-    const server = startListening(bin('wendloft-devserver'), ['--port', String(port), '--data', join(this.root, 'server'), '--auth', this.auth], this.env);
+  async startServer({ port = 0, extraArgs = [] } = {}) {
+    const server = startListening(bin('wendloft-devserver'),
+      ['--port', String(port), '--data', join(this.root, 'server'), '--auth', this.auth, ...extraArgs], this.env);
     this.serverProcess = server.child;
     this.serverLines = server.lines;
     this.serverUrl = `http://127.0.0.1:${await server.port}`;

@@ -4,8 +4,7 @@
 // store, the agent's local API and the screen's windows. Every wait has a
 // time-out; every process is ended by its PID at the end, also on failure.
 import { spawn, execFile } from 'node:child_process';
-import { readFileSync, existsSync, readdirSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { Stack, bin, onLines, stop as stopProcess, waitFor } from './stack.mjs';
@@ -27,40 +26,13 @@ function track(child) {
   return child;
 }
 
-// An HTTP server on the devserver's port that answers every request with 500,
-// or holds every request unanswered ('stall'); counts what it was asked.
-export async function startFaultServer(port, mode) {
-  const sockets = new Set();
-  const requests = [];
-  const server = createServer((request, reply) => {
-    requests.push(`${request.method} ${request.url}`);
-    request.resume();
-    if (mode === 'stall') return;
-    reply.writeHead(500, { 'Content-Type': 'application/json' });
-    reply.end('{"error":"internal"}');
-  });
-  server.on('connection', (socket) => {
-    sockets.add(socket);
-    socket.once('close', () => sockets.delete(socket));
-  });
-  await new Promise((resolve, reject) => {
-    server.once('error', reject);
-    server.listen(port, '127.0.0.1', resolve);
-  });
-  return {
-    requests,
-    async close() {
-      for (const socket of sockets) socket.destroy();
-      await new Promise((resolve) => server.close(resolve));
-    },
-  };
-}
+// The requests the agent makes of its server on its own.
+const AGENT_ROUTES = ['POST /v1/sync', 'POST /v1/monitoring', 'GET /v1/config', 'GET /v1/model'];
 
 export class System extends Stack {
   constructor(options = {}) {
     super(options);
     this.agentProcesses = [];
-    this.faultServers = [];
   }
 
   // --- the X server --------------------------------------------------------
@@ -143,16 +115,12 @@ export class System extends Stack {
     await this.startServer({ port: this.serverPort });
   }
 
-  // In the devserver's place: a server that answers 500 ('fail') or never answers ('stall').
-  async replaceServer(mode) {
+  // The devserver again on its port and data, its agent routes answering `fault`: a status
+  // ("500") or "stall" (held until the server stops).
+  async startFaultyServer(fault) {
     await this.stopServer();
-    const fault = await startFaultServer(this.serverPort, mode);
-    this.faultServers.push(fault);
-    return fault;
-  }
-
-  async endFaultServers() {
-    for (const fault of this.faultServers.splice(0)) await fault.close();
+    const faults = AGENT_ROUTES.flatMap((route) => ['--fault', `${route} ${fault}`]);
+    await this.startServer({ port: this.serverPort, extraArgs: faults });
   }
 
   // Rows of a query on the devserver's store (read only).
@@ -209,6 +177,29 @@ export class System extends Stack {
     child.stderr.on('data', (chunk) => { child.stderrText += chunk; });
     this.agentProcesses.push(child);
     return child;
+  }
+
+  // A user who registered and went through onboarding earlier: the account and its device on
+  // the server, the token sealed in "token.bin", and "state.json" with the given developer
+  // overrides and queued events. Returns the device token.
+  async signIn({ username = 'tester', developer = {}, queue = null } = {}) {
+    mkdirSync(this.dataPath(), { recursive: true });
+    writeFileSync(this.dataPath('state.json'), JSON.stringify({ developer }));
+    if (queue) writeFileSync(this.dataPath('queue.json'), JSON.stringify(queue));
+    const token = await this.register(username);
+    this.signInWithTool(token);
+    return token;
+  }
+
+  // The agent's scan ticks so far, from its status document.
+  async ticks() {
+    return (await this.localStatus())?.stats?.ticks ?? 0;
+  }
+
+  // Waits until the scanner has ticked `count` more times.
+  async waitForTicks(count, timeoutMs = 60000) {
+    const start = await this.ticks();
+    await waitFor(async () => (await this.ticks()) >= start + count, timeoutMs, `${count} more scan ticks`);
   }
 
   // The agent, once it answers its local API.
@@ -301,7 +292,6 @@ export class System extends Stack {
         try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
       }
     });
-    await this.endFaultServers();
     await stopProcess(this.windowProcess);
     await stopProcess(this.screenProcess);
     await super.stop();
