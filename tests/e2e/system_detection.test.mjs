@@ -18,7 +18,7 @@ const decided = ({ category, tier, score, trigger, detail, found, looks, source 
 test('an explicit search in a title and explicit words on screen: held, confirmed, queued, delivered; a clean screen flags nothing', async (t) => {
   await withSystem(t, {}, async (system) => {
     writeFileSync(join(system.root, 'server', 'tuning.json'), JSON.stringify(TUNING));
-    await system.signIn({ developer: { sampleIntervalSeconds: 2, ocrIntervalSeconds: 2 } });
+    const token = await system.signIn({ developer: { sampleIntervalSeconds: 2, ocrIntervalSeconds: 2 } });
     const screen = await system.startWindows();
     await system.startAgent();
     await system.waitForLog('sync-ok events=0 reason=start');
@@ -66,6 +66,10 @@ test('an explicit search in a title and explicit words on screen: held, confirme
     await system.waitForLog('sync-ok events=2 reason=start pending=0', { from });
     assert.deepEqual(await system.serverEvents(), both);
     assert.deepEqual(system.queue(), []);
+    // What the partners' next report is made of.
+    const reports = (await system.serverApi('GET', '/v1/reports', null, token)).body.items;
+    assert.deepEqual(reports.map((r) => [r.id, r.what, r.tier, r.evidence, r.status]).sort(),
+      [[both[0].id, 'sexual', 'digest', 'search', 'next_report'], [both[1].id, 'sexual', 'digest', 'screen_text', 'next_report']].sort());
 
     // A clean screen afterwards: ticks, and no event anywhere.
     await system.waitForTicks(4);
@@ -73,5 +77,22 @@ test('an explicit search in a title and explicit words on screen: held, confirme
     assert.deepEqual(system.queue(), []);
     assert.equal((await system.serverEvents()).length, 2);
     assert.match((await system.localStatus()).stats.lastScored ?? '', /nothing flagged/);
+  });
+});
+
+test('under the built-in rules explicit words on screen alone flag nothing: the scan notes the word and goes on', async (t) => {
+  await withSystem(t, {}, async (system) => {
+    await system.signIn({ developer: { sampleIntervalSeconds: 2, ocrIntervalSeconds: 2 } });
+    const screen = await system.startWindows();
+    await system.startAgent();
+    await system.waitForLog('sync-ok events=0 reason=start');
+    await system.waitForLog('tuning none');
+    const from = system.logMark();
+    await screen.show('Notes', ['Tonight: free hentai gallery', 'and nothing else']);
+    await waitFor(async () => /sexual=0\.00 .* kw=~hentai$/.test((await system.localStatus()).stats.lastScored ?? ''), 30000,
+      'the scan to note the word');
+    await system.waitForTicks(3);
+    assert.deepEqual(system.logLines(from).filter((line) => /^(held|flag) /.test(line)), []);
+    assert.deepEqual(system.queue(), []);
   });
 });
