@@ -14,15 +14,17 @@ std::optional<std::string> environment_variable(std::string_view name);
 // The system's folder for temporary files.
 std::filesystem::path temp_folder();
 
-// The per-user base folder for application data when LOCALAPPDATA is not set:
-// $XDG_DATA_HOME, else ~/.local/share; empty when neither can be found.
+// The per-user base folder for application data when LOCALAPPDATA is not set
+// (the LocalAppData known folder; on Linux $XDG_DATA_HOME, else ~/.local/share);
+// empty when it cannot be found.
 std::filesystem::path user_data_base();
 
-// The per-user configuration folder: $XDG_CONFIG_HOME, else ~/.config.
+// The per-user configuration folder (the RoamingAppData known folder; on Linux
+// $XDG_CONFIG_HOME, else ~/.config).
 std::filesystem::path user_config_base();
 
-// The machine's name as the user knows it: COMPUTERNAME, else the host name;
-// nothing when neither can be read.
+// The machine's name as the user knows it: COMPUTERNAME, else the system's
+// computer (host) name; nothing when neither can be read.
 std::optional<std::string> computer_name();
 
 // The id of the running process.
