@@ -12,8 +12,8 @@ enum class ThreadPriority {
   background,  // below the process's other threads (on Linux: niceness raised by 10)
 };
 
-// Starts `body` on a new detached thread named `name` (at most 15 bytes kept).
-// Fails with the system's text when no thread can be made.
+// Starts `body` on a new detached thread named `name` (on Linux at most 15
+// bytes are kept). Fails with the system's text when no thread can be made.
 std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
                                                     std::move_only_function<void()> body);
 

@@ -20,8 +20,8 @@
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/linux/desktop_entry.hpp"
-#include "platform/linux/windows_command_line.hpp"
 #include "platform/user_registry.hpp"
+#include "platform/windows_command_line.hpp"
 
 namespace wendloft::platform {
 
@@ -98,7 +98,7 @@ fs::path mimeapps_list() {
 }
 
 std::expected<std::string, RegistryError> exec_of(std::string_view command) {
-  auto exec = linux_desktop::exec_value(linux_desktop::split_windows_command_line(command));
+  auto exec = linux_desktop::exec_value(split_windows_command_line(command));
   if (!exec) return std::unexpected(RegistryError::failed);
   return *exec;
 }

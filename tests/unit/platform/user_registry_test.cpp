@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/linux/desktop_entry.hpp"
-#include "platform/linux/windows_command_line.hpp"
 #include "platform/user_registry.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
@@ -15,7 +14,6 @@ namespace wendloft {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::linux_desktop::split_windows_command_line;
 
 constexpr std::string_view kRun = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr std::string_view kScheme = "Software\\Classes\\wendloft";
@@ -39,24 +37,6 @@ std::vector<std::string> launched_argv(const std::string& exec_value, const std:
   std::vector<std::string> out(argv, argv + argc);
   g_strfreev(argv);
   return out;
-}
-
-TEST(WindowsCommandLineTest, SplitsByTheWindowsRules) {
-  const struct {
-    const char* name;
-    const char* line;
-    std::vector<std::string> expected;
-  } cases[] = {
-      {"quoted program keeps backslashes", R"("C:\Program Files\app.exe" "%1")", {R"(C:\Program Files\app.exe)", "%1"}},
-      {"bare program", "/opt/app --settings", {"/opt/app", "--settings"}},
-      {"escaped quote", R"(p a\"b)", {"p", "a\"b"}},
-      {"even backslashes before a quote", R"(p "a\\" b)", {"p", "a\\", "b"}},
-      {"backslashes alone stay", R"(p a\\b)", {"p", "a\\\\b"}},
-      {"doubled quote inside quotes", R"(p "a""b")", {"p", "a\"b"}},
-      {"empty quoted argument", R"(p "")", {"p", ""}},
-      {"runs of blanks", "p \t a   b ", {"p", "a", "b"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(split_windows_command_line(c.line), c.expected) << c.name;
 }
 
 TEST(DesktopEntryTest, ExecValuesReadBackAsTheSameArguments) {

@@ -1,9 +1,32 @@
-#include "platform/linux/windows_command_line.hpp"
+#include "platform/windows_command_line.hpp"
 
-namespace wendloft::platform::linux_desktop {
+namespace wendloft::platform {
 
 namespace {
+
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+void append_quoted(std::string& line, std::string_view argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\n\v\"") == std::string_view::npos) {
+    line += argument;
+    return;
+  }
+  line += '"';
+  std::size_t backslashes = 0;
+  for (const char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: there each one is doubled.
+    line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, '\\');  // before the closing quote
+  line += '"';
+}
+
 }  // namespace
 
 std::vector<std::string> split_windows_command_line(std::string_view line) {
@@ -54,4 +77,14 @@ std::vector<std::string> split_windows_command_line(std::string_view line) {
   return arguments;
 }
 
-}  // namespace wendloft::platform::linux_desktop
+std::optional<std::string> join_windows_command_line(const std::vector<std::string>& argv) {
+  if (argv.empty() || argv.front().empty() || argv.front().find('"') != std::string::npos) return std::nullopt;
+  std::string line = '"' + argv.front() + '"';
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    line += ' ';
+    append_quoted(line, argv[i]);
+  }
+  return line;
+}
+
+}  // namespace wendloft::platform
