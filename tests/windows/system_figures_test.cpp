@@ -1,0 +1,54 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/process_priority.hpp"
+#include "platform/system_figures.hpp"
+#include "under_wine.hpp"
+
+namespace wendloft::platform {
+namespace {
+
+TEST(WindowsSystemFigures, ProcessTimesGrowWithTheWorkDone) {
+  const auto before = system_figures().process_times();
+  ASSERT_TRUE(before);
+  const DWORD start = ::GetTickCount();
+  volatile std::uint64_t sum = 0;
+  while (::GetTickCount() - start < 200) sum = sum + 1;
+  const auto after = system_figures().process_times();
+  ASSERT_TRUE(after);
+  EXPECT_GT(after->kernel_ticks + after->user_ticks, before->kernel_ticks + before->user_ticks);
+}
+
+TEST(WindowsSystemFigures, MemoryCountersSeePagesTheProcessTouches) {
+  constexpr std::size_t kSize = 64u << 20;
+  const std::uint64_t working_before = system_figures().working_set_bytes().value();
+  const std::uint64_t private_before = system_figures().private_bytes().value();
+  auto block = std::make_unique<char[]>(kSize);
+  std::memset(block.get(), 1, kSize);
+  EXPECT_GE(system_figures().working_set_bytes().value(), working_before + kSize / 2);
+  // Wine leaves the private usage at 0.
+  if (!test::under_wine()) {
+    EXPECT_GE(system_figures().private_bytes().value(), private_before + kSize / 2);
+  }
+}
+
+TEST(WindowsSystemFigures, ProcessorsAndPowerAreReported) {
+  EXPECT_GE(system_figures().processor_count(), 1u);
+  const auto power = system_figures().power_status();
+  ASSERT_TRUE(power);
+  EXPECT_TRUE(power->ac_line_status == 0 || power->ac_line_status == 1 || power->ac_line_status == 255);
+  EXPECT_LE(power->system_status_flag, 1);
+}
+
+TEST(WindowsProcessPriority, NormalPriorityReplacesTheAgentsBelowNormal) {
+  ASSERT_TRUE(::SetPriorityClass(::GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
+  set_normal_priority();
+  EXPECT_EQ(::GetPriorityClass(::GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+}
+
+}  // namespace
+}  // namespace wendloft::platform
