@@ -8,7 +8,8 @@
 namespace wendloft::platform {
 
 // $XDG_RUNTIME_DIR, else "wendloft-{uid}" in the temporary folder (made with
-// mode 0700 when missing). Fails with a reason when the folder is missing, not a
+// mode 0700 when missing); on Windows "Wendloft" in the user's temporary folder,
+// made for the user alone. Fails with a reason when the folder is missing, not a
 // directory, owned by another user or open to others.
 std::expected<std::filesystem::path, std::string> runtime_folder();
 

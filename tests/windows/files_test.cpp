@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "platform/files.hpp"
-#include "platform/windows/windows_owner_only.hpp"
+#include "platform/local_pipe.hpp"
+#include "platform/windows/windows_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wendloft::platform {
@@ -41,7 +42,7 @@ std::vector<std::wstring> allowed_by(const fs::path& path) {
 // entries nor the protection flag survive there; what others may do does.)
 void expect_owner_only(const fs::path& path) {
   const std::vector<std::wstring> allowed = allowed_by(path);
-  EXPECT_NE(std::ranges::find(allowed, win32::process_user_sid_text().value()), allowed.end()) << path;
+  EXPECT_NE(std::ranges::find(allowed, win32::to_wide(process_user_sid())), allowed.end()) << path;
   for (const wchar_t* other : {L"S-1-1-0", L"S-1-5-11", L"S-1-5-32-545"})
     EXPECT_EQ(std::ranges::find(allowed, std::wstring(other)), allowed.end()) << path;
 }

@@ -3,36 +3,17 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <vector>
-
 #include "platform/windows/windows_text.hpp"
+#include "platform/windows/windows_user_sid.hpp"
 
 namespace wendloft::platform::win32 {
 
-std::expected<std::wstring, std::string> process_user_sid_text() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return std::unexpected("OpenProcessToken: " + last_error_text());
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<unsigned char> buffer(size);
-  const bool read = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  const DWORD read_error = ::GetLastError();
-  ::CloseHandle(token);
-  if (!read) return std::unexpected("GetTokenInformation: " + error_text(read_error));
-  wchar_t* text = nullptr;
-  if (!::ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text))
-    return std::unexpected("ConvertSidToStringSidW: " + last_error_text());
-  std::wstring sid(text);
-  ::LocalFree(text);
-  return sid;
-}
-
 std::expected<OwnerOnlyAccess, std::string> owner_only_access() {
-  auto sid = process_user_sid_text();
-  if (!sid) return std::unexpected(sid.error());
+  const std::string sid = user_sid_of_process(::GetCurrentProcess());
+  if (sid.empty()) return std::unexpected("no user SID: " + last_error_text());
   // P: inherited entries from the parent no longer apply; OICI: files and
   // folders below inherit the same two entries.
-  const std::wstring sddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;" + *sid + L")";
+  const std::wstring sddl = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;" + to_wide(sid) + L")";
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
     return std::unexpected("ConvertStringSecurityDescriptorToSecurityDescriptorW: " + last_error_text());

@@ -30,7 +30,4 @@ class OwnerOnlyAccess {
 // The descriptor for the user this process runs as.
 std::expected<OwnerOnlyAccess, std::string> owner_only_access();
 
-// The process user's SID in its "S-1-5-…" form.
-std::expected<std::wstring, std::string> process_user_sid_text();
-
 }  // namespace wendloft::platform::win32
