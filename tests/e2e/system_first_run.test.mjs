@@ -16,8 +16,8 @@ test('first run: the window opens, the page registers and onboards, the server l
     await system.startAgent();
 
     // Nothing saved yet: the agent opens the settings window on its own screen.
-    await system.waitForWindow('Wendloft', 60000);
-    assert.equal(system.settingsProcesses().length, 1, 'one settings process');
+    const window = await system.waitForWindow('Wendloft', 60000);
+    assert.deepEqual(system.settingsProcesses(), [await system.windowPid(window.id)], 'the window of the one settings process');
     const first = await system.localStatus();
     assert.equal(first.signedIn, false);
     assert.equal(first.onboardingComplete, false);

@@ -59,8 +59,8 @@ test('a 401 signs the agent out: token.bin gone, queue emptied, tray and page si
 
     // A click on the tray opens the settings window.
     await system.trayAction('select');
-    await system.waitForWindow('Wendloft', 60000);
-    assert.equal(system.settingsProcesses().length, 1);
+    const window = await system.waitForWindow('Wendloft', 60000);
+    assert.deepEqual(system.settingsProcesses(), [await system.windowPid(window.id)]);
 
     // Started again (the next log-on), the signed-out agent opens the window by itself.
     for (const pid of system.settingsProcesses()) process.kill(pid, 'SIGTERM');
@@ -68,7 +68,8 @@ test('a 401 signs the agent out: token.bin gone, queue emptied, tray and page si
       15000, 'the settings window to close');
     await system.stopAgent();
     await system.startAgent();
-    await system.waitForWindow('Wendloft', 60000);
+    const reopened = await system.waitForWindow('Wendloft', 60000);
+    assert.deepEqual(system.settingsProcesses(), [await system.windowPid(reopened.id)]);
     assert.equal((await system.localStatus()).signedIn, false);
   });
 });

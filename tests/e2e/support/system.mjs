@@ -96,6 +96,13 @@ export class System extends Stack {
     };
   }
 
+  // The process id a window names as its owner (_NET_WM_PID), or null.
+  async windowPid(id) {
+    const { stdout } = await execFileAsync('xprop', ['-id', id, '_NET_WM_PID'], { env: this.env, timeout: 10000 });
+    const found = /= (\d+)/.exec(stdout);
+    return found ? Number(found[1]) : null;
+  }
+
   async waitForWindow(title, timeoutMs = 30000) {
     return waitFor(async () => (await this.windows()).find((w) => w.title === title), timeoutMs, `a window titled "${title}"`);
   }
