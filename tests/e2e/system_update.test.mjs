@@ -47,6 +47,9 @@ function publish(system, feedValue, file, installer) {
   writeFileSync(join(folder, 'windows.json'), JSON.stringify(feedValue));
 }
 
+// The devserver's request lines for the installer.
+const installerRequests = (system) => (system.serverLines || []).filter((line) => line.startsWith('GET /updates/WendloftSetup-'));
+
 const updatesHeld = (system) => (system.hasFile('updates') ? readdirSync(system.dataPath('updates')).sort() : []);
 
 test('the test agent trusts this build folder\'s key', () => {
@@ -70,6 +73,7 @@ test('a newer signed installer is downloaded, checked and started with its argum
     ]);
     assert.deepEqual(readFileSync(installed), installer);
     assert.deepEqual(updatesHeld(system), ['WendloftSetup-0.3.3.exe']);
+    assert.deepEqual(installerRequests(system), ['GET /updates/WendloftSetup-0.3.3.exe 200']);
     assert.equal(system.logLines().filter((line) => line.startsWith('update-failed')).length, 0);
   });
 });
@@ -79,21 +83,25 @@ const refusals = [
     name: 'a feed changed after signing (another version) is refused as badly signed',
     tamper: (manifest) => ({ ...manifest, version: '0.3.4', file: 'WendloftSetup-0.3.4.exe' }),
     expect: () => 'update-failed bad-signature',
+    downloads: 0,
   },
   {
     name: 'a feed whose signature was cut short is refused',
     tamper: (manifest) => ({ ...manifest, signature: manifest.signature.slice(2) }),
     expect: () => 'update-failed bad-signature',
+    downloads: 0,
   },
   {
     name: 'a feed that is no manifest is a bad feed',
     tamper: (manifest) => [manifest.version, manifest.file, manifest.sha256, manifest.bytes],
     expect: () => 'update-failed bad-feed',
+    downloads: 0,
   },
   {
     name: 'an installer changed after signing is downloaded, refused and deleted',
     tamperInstaller: (installer) => Buffer.concat([installer.subarray(0, -2), Buffer.from('#\n')]),
     expect: (installer) => `update-failed version=0.3.3 download status=Ok(200) bytes=${installer.length}`,
+    downloads: 1,
   },
 ];
 
@@ -113,6 +121,7 @@ for (const refusal of refusals) {
       assert.equal(lines.filter((line) => line.startsWith('update-')).length, 1, lines.join('\n'));
       assert.equal(existsSync(record), false, 'nothing was started');
       assert.deepEqual(updatesHeld(system).filter((name) => name.startsWith('WendloftSetup-')), []);
+      assert.equal(installerRequests(system).length, refusal.downloads);
     });
   });
 }
