@@ -11,6 +11,16 @@ let browser;
 before(async () => { browser = await launch(); });
 after(async () => { await browser.close(); });
 
+// From the user's other device: the agent's device is removed from the account.
+async function removeFromOtherDevice(system, username, deviceName) {
+  const other = await system.serverApi('POST', '/v1/auth/login', { username, password: 'correct-horse',
+    device: { install_id: 'other-device', name: 'OTHER', platform: 'windows' } });
+  assert.equal(other.status, 200);
+  const devices = (await system.serverApi('GET', '/v1/devices', null, other.body.token)).body.items;
+  const agentDevice = devices.find((device) => device.name === deviceName);
+  assert.equal((await system.serverApi('DELETE', `/v1/devices/${agentDevice.id}`, null, other.body.token)).status, 204);
+}
+
 test('a 401 signs the agent out: token.bin gone, queue emptied, tray and page signed out, the window opens', async (t) => {
   await withSystem(t, { computerName: 'REVOKED-PC' }, async (system) => {
     await system.startWebHost();
@@ -26,13 +36,7 @@ test('a 401 signs the agent out: token.bin gone, queue emptied, tray and page si
     await waitFor(() => system.queue().length === 1, 30000, 'an event in queue.json');
     await screen.clear();
 
-    // From the user's other device: this one is removed from the account.
-    const other = await system.serverApi('POST', '/v1/auth/login', { username: 'revoked', password: 'correct-horse',
-      device: { install_id: 'other-device', name: 'OTHER', platform: 'windows' } });
-    assert.equal(other.status, 200);
-    const devices = (await system.serverApi('GET', '/v1/devices', null, other.body.token)).body.items;
-    const agentDevice = devices.find((device) => device.name === 'REVOKED-PC');
-    assert.equal((await system.serverApi('DELETE', `/v1/devices/${agentDevice.id}`, null, other.body.token)).status, 204);
+    await removeFromOtherDevice(system, 'revoked', 'REVOKED-PC');
 
     // The page's first server request through the agent is refused.
     const from = system.logMark();
@@ -70,6 +74,26 @@ test('a 401 signs the agent out: token.bin gone, queue emptied, tray and page si
     await system.startAgent();
     const reopened = await system.waitForWindow('Wendloft', 60000);
     assert.deepEqual(system.settingsProcesses(), [await system.windowPid(reopened.id)]);
+    assert.equal((await system.localStatus()).signedIn, false);
+  });
+});
+
+test('a device removed while the agent was off: the start round is refused, the queued event dropped, the agent signed out', async (t) => {
+  await withSystem(t, { computerName: 'OFF-PC' }, async (system) => {
+    const event = { id: '33333333-3333-4333-8333-333333333333', at: '2026-12-26T08:00:00.000Z', source: 'chrome',
+      category: 'sexual', score: 0.75, tier: 'digest', trigger: 'keyword', detail: 'nsfw', found: 'search', looks: 2 };
+    await system.signIn({ username: 'offline', queue: [event] });
+    await removeFromOtherDevice(system, 'offline', 'OFF-PC');
+    await system.startAgent();
+    await system.waitForLog('scan-paused signed out');
+    const lines = system.logLines();
+    const order = ['sync-unauthorized reason=start pending=1', 'queue-dropped count=1 reason=unauthorized',
+      'auth-signed-out reason=unauthorized'].map((line) => lines.indexOf(line));
+    assert.ok(order[0] >= 0 && order[0] < order[1] && order[1] < order[2], `in order: ${order}`);
+    await system.waitForLog('tray-status Wendloft: not signed in');
+    assert.equal(system.hasFile('token.bin'), false);
+    assert.deepEqual(system.queue(), []);
+    assert.deepEqual(await system.serverEvents(), []);
     assert.equal((await system.localStatus()).signedIn, false);
   });
 });

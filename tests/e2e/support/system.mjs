@@ -116,12 +116,6 @@ export class System extends Stack {
     this.serverProcess = null;
   }
 
-  // The devserver again, on its port and its data folder.
-  async restartServer() {
-    await this.stopServer();
-    await this.startServer({ port: this.serverPort });
-  }
-
   // The devserver again on its port and data, its agent routes answering `fault`: a status
   // ("500") or "stall" (held until the server stops).
   async startFaultyServer(fault) {
