@@ -1,6 +1,6 @@
 // Crash safety of the whole product: a signed-in agent flags an explicit search
-// every second and syncs each urgent event at once, and is killed with SIGKILL
-// at random moments, round after round. Every start after a kill reads
+// every second and syncs each urgent event at once against a slow server, and is
+// killed with SIGKILL at random moments, round after round. Every start after a kill reads
 // "state.json" and "queue.json" whole and opens its token; no event that ever
 // reached "queue.json" is lost: each one is on the server in the end.
 import { test } from 'node:test';
@@ -24,7 +24,8 @@ function randomFrom(seed) {
 test('killed at random moments while it flags and syncs, the agent loses no queued event', async (t) => {
   const seed = Number(process.env.WENDLOFT_CRASH_SEED ?? Date.now() % 100000);
   const random = randomFrom(seed);
-  await withSystem(t, { computerName: 'CRASH-PC' }, async (system) => {
+  // Each sync answered only after 300 ms, so that many kills fall while one is under way.
+  await withSystem(t, { computerName: 'CRASH-PC', serverArgs: ['--fault', 'POST /v1/sync delay=300'] }, async (system) => {
     try {
       system.signInWithTool(await system.register('crash.user'));
       // One event for every flag, each one urgent and sent at once, from a tick every second.
@@ -75,6 +76,9 @@ test('killed at random moments while it flags and syncs, the agent loses no queu
         const onServer = new Set((await system.serverEvents()).map((event) => event.id));
         return [...queued].every((id) => onServer.has(id)) ? onServer : null;
       }, 60000, 'every queued event on the server');
+      // A batch sent again after a kill is taken once.
+      const stored = (await system.serverEvents()).map((event) => event.id);
+      assert.equal(new Set(stored).size, stored.length, 'no event is stored twice');
       await windows.clear();
 
       const starts = system.logLines().filter((line) => line.startsWith('agent-start '));

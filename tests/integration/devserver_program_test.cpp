@@ -45,7 +45,11 @@ TEST(DevServerProgram, RefusesBadArguments) {
         {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync 600"},
         {kProgram, "--port", "0", "--data", folder, "--fault", "POST v1/sync 500"},
         {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync 5OO"},
-        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync sleep"}}) {
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync sleep"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync delay="},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync delay=0"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync delay=60001"},
+        {kProgram, "--port", "0", "--data", folder, "--fault", "POST /v1/sync delay=1s"}}) {
     const auto run = test::run_program(args);
     EXPECT_EQ(run.exit_code, 2) << args.back();
   }
@@ -54,7 +58,8 @@ TEST(DevServerProgram, RefusesBadArguments) {
 TEST(DevServerProgram, FaultsAnswerTheirRoutesInTheirPlaceAndAStallEndsWithTheServer) {
   test::TempFolder data;
   test::BackgroundProgram server({kProgram, "--port", "0", "--data", (data.path() / "d").string(), "--fault",
-                                  "POST /v1/sync 500", "--fault", "GET /v1/config stall"},
+                                  "POST /v1/sync 500", "--fault", "GET /v1/config stall", "--fault",
+                                  "POST /v1/monitoring delay=300"},
                                  test::BackgroundProgram::Output::read);
   const std::string first = server.read_line().value_or("");
   const auto at = first.find("port=");
@@ -69,6 +74,13 @@ TEST(DevServerProgram, FaultsAnswerTheirRoutesInTheirPlaceAndAStallEndsWithTheSe
   auto info = http_request(*http, "GET", base + "/v1/info", std::nullopt, std::nullopt);
   ASSERT_TRUE(info);
   EXPECT_EQ(info->status, 200) << "other routes answer as usual";
+
+  // A delayed route answers as it would, only later (here: no token, so 401).
+  const auto sent = std::chrono::steady_clock::now();
+  auto delayed = http_request(*http, "POST", base + "/v1/monitoring", std::nullopt, std::string("{}"));
+  ASSERT_TRUE(delayed);
+  EXPECT_EQ(delayed->status, 401);
+  EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(300));
 
   // The stalled request gets no answer within the client's time-out (the test transport's 1 s).
   const auto asked = std::chrono::steady_clock::now();

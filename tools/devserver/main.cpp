@@ -1,7 +1,8 @@
 // wendloft-devserver --port N --data DIR [--auth local|browser] [--fault SPEC]...: a
 // local Wendloft server on 127.0.0.1 for development; prints the port it bound and
 // one line per request. Each --fault "METHOD PATH STATUS" answers that route with
-// STATUS and no body; "METHOD PATH stall" holds its requests until the server stops.
+// STATUS and no body; "METHOD PATH stall" holds its requests until the server stops;
+// "METHOD PATH delay=MS" answers them as usual after MS milliseconds (1 to 60000).
 #include <pthread.h>
 #include <signal.h>
 
@@ -22,7 +23,7 @@
 namespace {
 
 int usage() {
-  std::fputs("usage: wendloft-devserver --port N --data DIR [--auth local|browser] [--fault 'METHOD PATH STATUS|stall']...\n",
+  std::fputs("usage: wendloft-devserver --port N --data DIR [--auth local|browser] [--fault 'METHOD PATH STATUS|stall|delay=MS']...\n",
              stderr);
   return 2;
 }
@@ -32,7 +33,7 @@ struct RouteFault {
   wendloft::devserver::Fault fault;
 };
 
-// "METHOD PATH STATUS" (a status of 100 to 599) or "METHOD PATH stall".
+// "METHOD PATH STATUS" (a status of 100 to 599), "METHOD PATH stall" or "METHOD PATH delay=MS".
 std::optional<RouteFault> parse_fault(std::string_view spec) {
   std::vector<std::string_view> words;
   while (!spec.empty()) {
@@ -47,11 +48,22 @@ std::optional<RouteFault> parse_fault(std::string_view spec) {
     route.fault = Fault::delayed(std::chrono::hours(24));
     return route;
   }
-  int status = 0;
-  const auto [end, error] = std::from_chars(words[2].data(), words[2].data() + words[2].size(), status);
-  if (error != std::errc() || end != words[2].data() + words[2].size() || status < 100 || status > 599)
-    return std::nullopt;
-  route.fault = Fault::reply(status);
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
+    return value;
+  };
+  constexpr std::string_view delay = "delay=";
+  if (words[2].starts_with(delay)) {
+    const std::optional<int> ms = number(words[2].substr(delay.size()));
+    if (!ms || *ms < 1 || *ms > 60'000) return std::nullopt;
+    route.fault = Fault::delayed(std::chrono::milliseconds(*ms));
+    return route;
+  }
+  const std::optional<int> status = number(words[2]);
+  if (!status || *status < 100 || *status > 599) return std::nullopt;
+  route.fault = Fault::reply(*status);
   return route;
 }
 

@@ -305,7 +305,7 @@ export async function withSystem(t, options, body) {
   const system = new System(options);
   t.after(() => system.stop());
   await system.startScreen(options.screen);
-  await system.startServer({ port: options.serverPort ?? 0 });
+  await system.startServer({ port: options.serverPort ?? 0, extraArgs: options.serverArgs ?? [] });
   try {
     await body(system);
   } catch (error) {
