@@ -18,6 +18,7 @@
 #include "core/version.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/local_pipe.hpp"
+#include "platform/process_priority.hpp"
 #include "platform/stop_signals.hpp"
 #include "platform/threads.hpp"
 #include "update/update_thread.hpp"
@@ -133,6 +134,7 @@ int run_agent() {
     return 0;
   }
   migrate_data_folder();
+  platform::enter_efficiency_mode();
 
   const std::string exe = exe_path_text();
   register_start_at_logon(platform::user_registry(), exe);

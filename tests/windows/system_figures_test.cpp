@@ -7,6 +7,7 @@
 
 #include "platform/process_priority.hpp"
 #include "platform/system_figures.hpp"
+#include "platform/working_set.hpp"
 #include "under_wine.hpp"
 
 namespace wendloft::platform {
@@ -36,6 +37,20 @@ TEST(WindowsSystemFigures, MemoryCountersSeePagesTheProcessTouches) {
   }
 }
 
+TEST(WindowsWorkingSet, TrimmingGivesTouchedPagesBack) {
+  constexpr std::size_t kSize = 32u << 20;
+  auto block = std::make_unique<char[]>(kSize);
+  std::memset(block.get(), 1, kSize);
+  const std::uint64_t before = system_figures().working_set_bytes().value();
+  trim_working_set();
+  const auto after = system_figures().working_set_bytes();
+  ASSERT_TRUE(after);
+  // Wine takes the request and trims nothing.
+  if (!test::under_wine()) {
+    EXPECT_LT(*after, before);
+  }
+}
+
 TEST(WindowsSystemFigures, ProcessorsAndPowerAreReported) {
   EXPECT_GE(system_figures().processor_count(), 1u);
   const auto power = system_figures().power_status();
@@ -48,6 +63,18 @@ TEST(WindowsProcessPriority, NormalPriorityReplacesTheAgentsBelowNormal) {
   ASSERT_TRUE(::SetPriorityClass(::GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
   set_normal_priority();
   EXPECT_EQ(::GetPriorityClass(::GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+}
+
+TEST(WindowsProcessPriority, EfficiencyModeRunsTheAgentBelowNormalWithLowMemoryPriority) {
+  enter_efficiency_mode();
+  EXPECT_EQ(::GetPriorityClass(::GetCurrentProcess()), static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
+  // Wine takes the memory priority but has no GetProcessInformation to read it back.
+  if (!test::under_wine()) {
+    MEMORY_PRIORITY_INFORMATION memory{};
+    ASSERT_TRUE(::GetProcessInformation(::GetCurrentProcess(), ProcessMemoryPriority, &memory, sizeof memory));
+    EXPECT_EQ(memory.MemoryPriority, static_cast<ULONG>(MEMORY_PRIORITY_LOW));
+  }
+  set_normal_priority();
 }
 
 }  // namespace

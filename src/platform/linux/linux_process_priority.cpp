@@ -7,4 +7,6 @@ namespace wendloft::platform {
 
 void set_normal_priority() { (void)::setpriority(PRIO_PROCESS, 0, 0); }
 
+void enter_efficiency_mode() {}
+
 }  // namespace wendloft::platform
