@@ -1,15 +1,16 @@
 // Self-update of the whole product: the update test agent (the agent with its
 // feed on this build folder's loopback port and key) against the devserver's
 // updates folder. A newer, correctly signed installer is downloaded, checked
-// and started with exactly its arguments; a tampered feed or installer is
-// refused with the update log words and nothing is started.
+// and started with exactly its arguments, and can stop the agent the way a setup
+// program does; a tampered feed or installer is refused with the update log
+// words and nothing is started.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash, createPrivateKey, createPublicKey, sign } from 'node:crypto';
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { withSystem, waitFor } from './support/system.mjs';
-import { buildDir } from './support/stack.mjs';
+import { withSystem, waitFor, System } from './support/system.mjs';
+import { bin, buildDir } from './support/stack.mjs';
 
 const program = 'wendloft-update-test-agent';
 const feed = JSON.parse(readFileSync(join(buildDir, 'update-test', 'feed.json'), 'utf8'));
@@ -75,6 +76,30 @@ test('a newer signed installer is downloaded, checked and started with its argum
     assert.deepEqual(updatesHeld(system), ['WendloftSetup-0.3.3.exe']);
     assert.deepEqual(installerRequests(system), ['GET /updates/WendloftSetup-0.3.3.exe 200']);
     assert.equal(system.logLines().filter((line) => line.startsWith('update-failed')).length, 0);
+  });
+});
+
+test('the started installer stops the agent as a setup program does: a last heartbeat, no notice, the agent ends', async (t) => {
+  await withSystem(t, { serverPort }, async (system) => {
+    system.signInWithTool(await system.register('updating.user'));
+    const stopped = join(system.root, 'stop-for-update.txt');
+    const installer = Buffer.from(`#!/bin/sh\n'${bin(program)}' --stop-for-update\necho "$?" > '${stopped}'\n`);
+    const manifest = signedManifest('0.3.3', installer);
+    publish(system, manifest, manifest.file, installer);
+    const agent = await system.startAgent({ program });
+
+    assert.equal(await System.exitOf(agent, 30000), 0);
+    await waitFor(() => existsSync(stopped), 30000, 'the hand-off run to end');
+    assert.equal(readFileSync(stopped, 'utf8').trim(), '0');
+    const lines = system.logLines();
+    const installing = lines.indexOf('update-installing version=0.3.3');
+    const lastRound = lines.findIndex((line) => line.startsWith('sync-ok ') && line.includes(' reason=update '));
+    assert.ok(installing >= 0 && lastRound > installing, lines.join('\n'));
+    assert.ok(lines.indexOf('agent-stop-for-update') > lastRound);
+    // That last round still says the screen is shared; the server hears of no "off".
+    const [device] = await system.serverDevices();
+    assert.equal(device.sharing, 1);
+    assert.deepEqual((await system.serverNotices()).filter((notice) => notice.state === 'off'), []);
   });
 });
 
