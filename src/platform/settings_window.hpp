@@ -32,6 +32,10 @@ struct SchemeReply {
   std::string_view header(std::string_view name) const;
 };
 
+// The part of "scheme://host/path?query#fragment" a server sees: the path and
+// query, "/" when the path is empty.
+std::string scheme_request_target(std::string_view uri);
+
 // Answers one scheme request; may be called on any thread, exactly once.
 using SchemeResponder = std::move_only_function<void(SchemeReply)>;
 

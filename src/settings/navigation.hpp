@@ -8,9 +8,15 @@
 
 namespace wendloft::settings {
 
-// The origin of the custom scheme "tessarn" in the web view.
+// The custom scheme "tessarn" and the origin the web view serves it on:
+// WebView2 maps a scheme onto http and the loopback name "tessarn.localhost",
+// WebKitGTK serves the scheme itself.
 inline constexpr std::string_view SETTINGS_SCHEME = "tessarn";
+#ifdef _WIN32
+inline constexpr std::string_view SETTINGS_ORIGIN = "http://tessarn.localhost";
+#else
 inline constexpr std::string_view SETTINGS_ORIGIN = "tessarn://localhost";
+#endif
 
 // SETTINGS_ORIGIN + "/#reports" with the reports flag, else SETTINGS_ORIGIN + "/".
 std::string settings_page_address(bool reports);

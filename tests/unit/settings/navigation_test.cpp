@@ -11,19 +11,23 @@ namespace {
 using test::FakeShellOpener;
 
 TEST(NavigationFilterTest, AllowsOnlyTheOwnOrigin) {
+  const std::string origin(SETTINGS_ORIGIN);
+  // Look-alikes of the origin reach the browser only where the origin is a web
+  // address (WebView2 serves the scheme on http).
+  const bool web_origin = origin.starts_with("http://");
   const struct {
-    const char* url;
+    std::string url;
     bool allowed;
     bool opened;  // handed to the browser
   } cases[] = {
-      {"tessarn://localhost", true, false},
-      {"tessarn://localhost/", true, false},
-      {"tessarn://localhost/#reports", true, false},
-      {"tessarn://localhost?x=1", true, false},
-      {"tessarn://localhost#top", true, false},
-      {"tessarn://localhost.evil/", false, false},
-      {"tessarn://localhost:8080/", false, false},
-      {"tessarn://localhostx", false, false},
+      {origin, true, false},
+      {origin + "/", true, false},
+      {origin + "/#reports", true, false},
+      {origin + "?x=1", true, false},
+      {origin + "#top", true, false},
+      {origin + ".evil/", false, web_origin},
+      {origin + ":8080/", false, web_origin},
+      {origin + "x", false, web_origin},
       {"tessarn://LOCALHOST/", false, false},
       {"tessarn:/localhost/", false, false},
       {"https://example.test/page", false, true},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/icon/app_icon.hpp"
+#include "settings/navigation.hpp"
 #include "support/data_folder_fixture.hpp"
 #include "support/fake_settings_host.hpp"
 
@@ -64,7 +65,7 @@ TEST(RunSettingsWindowTest, AsksForTheWindowAndWebViewOfThePage) {
     EXPECT_EQ(window.icon_rgba, draw_app_icon(64, ICON_AMBER));
 
     const platform::WebViewSpec& view = *host.window.web_view;
-    EXPECT_EQ(view.page_address, reports ? "tessarn://localhost/#reports" : "tessarn://localhost/");
+    EXPECT_EQ(view.page_address, std::string(SETTINGS_ORIGIN) + (reports ? "/#reports" : "/"));
     EXPECT_EQ(view.scheme, "tessarn");
     EXPECT_EQ(view.data_folder, std::filesystem::path("/data/Wendloft/WebView2"));
     EXPECT_FALSE(view.developer_tools);
@@ -81,7 +82,7 @@ TEST(RunSettingsWindowTest, TheWebViewsHandlersServeThePageAndKeepItHome) {
                                  [&](platform::SchemeReply reply) { replies.push_back(std::move(reply)); });
     view.handlers.scheme_request({"GET", "/app.js", ""},
                                  [&](platform::SchemeReply reply) { replies.push_back(std::move(reply)); });
-    EXPECT_TRUE(view.handlers.navigation("tessarn://localhost/#reports"));
+    EXPECT_TRUE(view.handlers.navigation(std::string(SETTINGS_ORIGIN) + "/#reports"));
     EXPECT_FALSE(view.handlers.navigation("https://example.test/help"));
     view.handlers.new_window("https://example.test/new");
     view.handlers.new_window("mailto:a@b.c");

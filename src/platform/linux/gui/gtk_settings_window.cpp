@@ -75,19 +75,6 @@ std::string read_whole_stream(GInputStream* stream) {
   return body;
 }
 
-// The part of "scheme://host/path?query#fragment" that a server sees: path and
-// query, "/" when the path is empty.
-std::string path_and_query(std::string_view uri) {
-  const std::size_t authority = uri.find("://");
-  std::string_view rest = authority == std::string_view::npos ? uri : uri.substr(authority + 3);
-  const std::size_t path = rest.find_first_of("/?#");
-  rest = path == std::string_view::npos ? std::string_view() : rest.substr(path);
-  rest = rest.substr(0, rest.find('#'));
-  std::string result = rest.empty() || rest.front() == '?' ? "/" : "";
-  result.append(rest);
-  return result;
-}
-
 GdkPixbuf* icon_pixbuf(const WindowSpec& spec) {
   const std::size_t expected = static_cast<std::size_t>(spec.icon_size) * spec.icon_size * 4;
   if (spec.icon_size == 0 || spec.icon_rgba.size() != expected) return nullptr;
@@ -198,7 +185,7 @@ class GtkSettingsWindow final : public SettingsWindowSystem {
     auto* self = static_cast<GtkSettingsWindow*>(self_pointer);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     SchemeRequest scheme_request{method != nullptr ? method : "GET",
-                                 path_and_query(webkit_uri_scheme_request_get_uri(request)),
+                                 scheme_request_target(webkit_uri_scheme_request_get_uri(request)),
                                  read_whole_stream(webkit_uri_scheme_request_get_http_body(request))};
     auto pending = std::make_shared<PendingRequest>(request);
     self->handlers_.scheme_request(std::move(scheme_request),
