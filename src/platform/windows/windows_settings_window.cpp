@@ -5,7 +5,8 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include "platform/settings_window.hpp"
+#include "platform/windows/windows_settings_window.hpp"
+
 #include "platform/windows/windows_icon.hpp"
 #include "platform/windows/windows_text.hpp"
 #include "platform/windows/windows_web_view.hpp"
@@ -33,6 +34,7 @@ int screen_dpi() {
 
 class Win32SettingsWindow final : public SettingsWindowSystem {
  public:
+  explicit Win32SettingsWindow(win32::EnvironmentStarter start) : start_(std::move(start)) {}
   ~Win32SettingsWindow() override { release_window(); }
 
   bool create_window(const WindowSpec& spec) override {
@@ -58,7 +60,12 @@ class Win32SettingsWindow final : public SettingsWindowSystem {
 
   std::expected<void, std::string> create_web_view(WebViewSpec spec) override {
     if (window_ == nullptr) return std::unexpected(std::string("no window"));
-    auto host = win32::WebView2Host::create(window_, std::move(spec));
+    if (!start_) {
+      auto loader = win32::loader_environment_starter();
+      if (!loader) return std::unexpected(loader.error());
+      start_ = std::move(*loader);
+    }
+    auto host = win32::WebView2Host::create(window_, std::move(spec), start_);
     if (!host) return std::unexpected(host.error());
     web_view_ = std::move(*host);
     return {};
@@ -142,6 +149,7 @@ class Win32SettingsWindow final : public SettingsWindowSystem {
     if (step.exit) PostQuitMessage(step.exit_code);
   }
 
+  win32::EnvironmentStarter start_;
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
   SIZE minimum_{0, 0};
@@ -152,6 +160,12 @@ class Win32SettingsWindow final : public SettingsWindowSystem {
 
 }  // namespace
 
-std::unique_ptr<SettingsWindowSystem> open_settings_window_system() { return std::make_unique<Win32SettingsWindow>(); }
+namespace win32 {
+std::unique_ptr<SettingsWindowSystem> open_win32_settings_window(EnvironmentStarter start) {
+  return std::make_unique<Win32SettingsWindow>(std::move(start));
+}
+}  // namespace win32
+
+std::unique_ptr<SettingsWindowSystem> open_settings_window_system() { return win32::open_win32_settings_window({}); }
 
 }  // namespace wendloft::platform

@@ -8,6 +8,8 @@
 #include <wrl/client.h>
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <functional>
 #include <optional>
 
@@ -200,6 +202,17 @@ HMODULE load_webview2_loader() {
   return LoadLibraryExW(L"WebView2Loader.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
 }
 
+std::expected<EnvironmentStarter, std::string> loader_environment_starter() {
+  HMODULE loader = load_webview2_loader();
+  if (loader == nullptr) return std::unexpected("no WebView2 loader (WebView2Loader.dll): " + last_error_text());
+  const auto create = reinterpret_cast<CreateEnvironmentWithOptions>(
+      reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
+  if (create == nullptr) return std::unexpected("the WebView2 loader has no environment: " + last_error_text());
+  return [create](PCWSTR user_data_folder, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    return create(nullptr, user_data_folder, nullptr, handler);
+  };
+}
+
 namespace {
 
 // Starts a creation that reports through a completion handler and waits for
@@ -230,17 +243,13 @@ std::expected<ComPtr<Made>, std::string> await_creation(const IID& handler_iid, 
   return outcome->made;
 }
 
-std::expected<ComPtr<ICoreWebView2Environment>, std::string> create_environment(const WebViewSpec& spec) {
-  HMODULE loader = load_webview2_loader();
-  if (loader == nullptr) return std::unexpected("no WebView2 loader (WebView2Loader.dll): " + last_error_text());
-  const auto create = reinterpret_cast<CreateEnvironmentWithOptions>(
-      reinterpret_cast<void*>(GetProcAddress(loader, "CreateCoreWebView2EnvironmentWithOptions")));
-  if (create == nullptr) return std::unexpected("the WebView2 loader has no environment: " + last_error_text());
+std::expected<ComPtr<ICoreWebView2Environment>, std::string> create_environment(const WebViewSpec& spec,
+                                                                                const EnvironmentStarter& start) {
   const std::wstring data_folder = spec.data_folder.wstring();
   return await_creation<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, ICoreWebView2Environment>(
       IID_EnvironmentCompletedHandler, "no WebView2 runtime",
       [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
-        return create(nullptr, data_folder.c_str(), nullptr, handler);
+        return start(data_folder.c_str(), handler);
       });
 }
 
@@ -319,11 +328,12 @@ HRESULT add_handlers(WebView2Host::State& state, const std::string& scheme) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<WebView2Host>, std::string> WebView2Host::create(HWND parent, WebViewSpec spec) {
+std::expected<std::unique_ptr<WebView2Host>, std::string> WebView2Host::create(HWND parent, WebViewSpec spec,
+                                                                               const EnvironmentStarter& start) {
   auto state = std::make_unique<State>();
   state->parent = parent;
   state->handlers = std::move(spec.handlers);
-  auto environment = create_environment(spec);
+  auto environment = create_environment(spec, start);
   if (!environment) return std::unexpected(environment.error());
   state->environment = std::move(*environment);
   auto controller = create_controller(*state->environment.Get(), parent);

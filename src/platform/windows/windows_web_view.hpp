@@ -6,13 +6,13 @@
 // Everything here runs on the window's thread, a single-threaded apartment.
 #include <windows.h>
 
-#include <cstdint>
 #include <expected>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "platform/settings_window.hpp"
+#include "platform/windows/windows_webview2_abi.hpp"
 
 namespace wendloft::platform::win32 {
 
@@ -20,11 +20,21 @@ namespace wendloft::platform::win32 {
 // its lParam to WebView2Host::finish (or WebView2Host::discard without a host).
 inline constexpr UINT kSchemeAnswerMessage = WM_APP + 40;
 
+// Starts making a WebView2 environment with a user data folder; the handler
+// hears how it ended. Either the loader's entry point or a stand-in for it.
+using EnvironmentStarter = std::function<HRESULT(
+    PCWSTR user_data_folder, webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler)>;
+
+// The loader's CreateCoreWebView2EnvironmentWithOptions (default browser
+// folder, no options), or the reason there is none.
+std::expected<EnvironmentStarter, std::string> loader_environment_starter();
+
 class WebView2Host {
  public:
   // The web view inside `parent`, loading the page address; the reason when
-  // it cannot be had (no loader, no runtime, a failed step).
-  static std::expected<std::unique_ptr<WebView2Host>, std::string> create(HWND parent, WebViewSpec spec);
+  // it cannot be had (no runtime, a failed step).
+  static std::expected<std::unique_ptr<WebView2Host>, std::string> create(HWND parent, WebViewSpec spec,
+                                                                          const EnvironmentStarter& start);
   ~WebView2Host();
   WebView2Host(const WebView2Host&) = delete;
   WebView2Host& operator=(const WebView2Host&) = delete;
