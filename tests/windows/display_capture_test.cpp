@@ -197,11 +197,20 @@ TEST(DxgiDisplaySystem, ListsTheDesktopsOutputsAndReportsAFailedDuplicationAsIts
   auto gpu = adapter->create_device();
   ASSERT_TRUE(gpu) << gpu.error().message;
   auto duplication = output->duplicate_output(*gpu->device);
+  CaptureOutput captured;
+  captured.device = gpu->device;
+  captured.context = gpu->context;
+  captured.output = output;
+  const FrameStatus status = wendloft::acquire_output_frame(captured);
   if (!duplication) {
-    // Systems without desktop duplication (Wine answers E_NOTIMPL) say why.
+    // Systems without desktop duplication (Wine answers E_NOTIMPL) say why, and
+    // the scanner's output counts as failed for the tick, holding no duplication.
     EXPECT_NE(duplication.error().message.find("(0x8"), std::string::npos) << duplication.error().message;
+    EXPECT_EQ(status, FrameStatus::failed);
+    EXPECT_FALSE(captured.duplication);
   } else {
     EXPECT_GE((*duplication)->rotation(), 1u);
+    EXPECT_NE(status, FrameStatus::failed);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
 
 #include "platform/settings_window.hpp"
@@ -15,10 +16,12 @@ namespace {
 
 namespace platform = wendloft::platform;
 
-constexpr wchar_t kTitle[] = L"Wendloft settings test";
+// Other test processes share the desktop: this process's windows carry its id.
+const std::string kTitle = "Wendloft settings test " + std::to_string(GetCurrentProcessId());
+const std::wstring kCaption = L"Wendloft caption \u00E9 " + std::to_wstring(GetCurrentProcessId());
 
 platform::WindowSpec window_spec() {
-  platform::WindowSpec spec{"Wendloft settings test", 560, 780, 420, 520, 16, {}};
+  platform::WindowSpec spec{kTitle, 560, 780, 420, 520, 16, {}};
   spec.icon_rgba.assign(16 * 16 * 4, 0);
   for (std::size_t i = 0; i < spec.icon_rgba.size(); i += 4) {
     spec.icon_rgba[i] = 0xE8;
@@ -29,7 +32,9 @@ platform::WindowSpec window_spec() {
   return spec;
 }
 
-HWND find_settings_window() { return FindWindowW(L"WendloftSettingsWindow", kTitle); }
+HWND find_settings_window() {
+  return FindWindowW(L"WendloftSettingsWindow", std::wstring(kTitle.begin(), kTitle.end()).c_str());
+}
 
 int scaled(int logical) {
   HDC screen = GetDC(nullptr);
@@ -106,7 +111,7 @@ TEST(WindowsSettingsWindow, TheMessageShowsItsTextUnderItsCaptionUntilOk) {
   std::wstring shown;
   std::thread user([&] {
     for (int attempt = 0; attempt < 200 && !pressed; ++attempt) {
-      if (HWND box = FindWindowW(L"#32770", L"Wendloft caption \u00E9"); box != nullptr) {
+      if (HWND box = FindWindowW(L"#32770", kCaption.c_str()); box != nullptr) {
         wchar_t text[256] = {};
         GetDlgItemTextW(box, 0xFFFF, text, 256);
         shown = text;
@@ -118,7 +123,8 @@ TEST(WindowsSettingsWindow, TheMessageShowsItsTextUnderItsCaptionUntilOk) {
     }
   });
   platform::open_settings_window_system()->show_message("Needs the runtime \xE2\x80\x94 select OK.",
-                                                        "Wendloft caption \xC3\xA9");
+                                                        "Wendloft caption \xC3\xA9 " +
+                                                            std::to_string(GetCurrentProcessId()));
   user.join();
   EXPECT_TRUE(pressed);
   EXPECT_EQ(shown, L"Needs the runtime \u2014 select OK.");

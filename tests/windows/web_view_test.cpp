@@ -27,7 +27,7 @@ class WebView2HostTest : public ::testing::Test {
           data_folder_ = folder;
           return handler->Invoke(environment_result_, SUCCEEDED(environment_result_) ? &environment_ : nullptr);
         });
-    ASSERT_TRUE(system_->create_window({"Wendloft web view test", 560, 780, 420, 520, 0, {}}));
+    ASSERT_TRUE(system_->create_window({title_, 560, 780, 420, 520, 0, {}}));
   }
   void TearDown() override {
     for (std::thread& thread : threads_) thread.join();
@@ -62,6 +62,8 @@ class WebView2HostTest : public ::testing::Test {
     ASSERT_TRUE(TestWindow::pump_until([&] { return args.deferral.completed > 0; }));
   }
 
+  // Other test processes share the desktop: this process's window carries its id.
+  const std::string title_ = "Wendloft web view test " + std::to_string(GetCurrentProcessId());
   FakeEnvironment environment_;
   HRESULT environment_result_ = S_OK;
   std::wstring data_folder_;
@@ -75,7 +77,7 @@ class WebView2HostTest : public ::testing::Test {
 TEST_F(WebView2HostTest, MakesTheWebViewInTheWindowWithTheSettingsBackgroundAndPageAsked) {
   ASSERT_TRUE(system_->create_web_view(spec()));
   EXPECT_EQ(data_folder_, L"C:\\users\\test\\Wendloft\\WebView2");
-  HWND window = FindWindowW(nullptr, L"Wendloft web view test");
+  HWND window = FindWindowW(nullptr, std::wstring(title_.begin(), title_.end()).c_str());
   EXPECT_EQ(environment_.parent, window);
 
   const auto& controller = environment_.controller;

@@ -2,6 +2,8 @@
 // makes on the desktop.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/foreground_window.hpp"
 #include "platform/top_level_windows.hpp"
 #include "platform/windows/windows_window_handle.hpp"
@@ -14,17 +16,24 @@ using wendloft::testing::TestWindow;
 
 constexpr RECT kPlacement{40, 50, 440, 350};
 
-TEST(WindowsForegroundWindow, ReadsTheTitleBoundsAndProcessOfTheWindowInFront) {
-  TestWindow window(L"Wendloft test \u00E9t\u00E9 window", kPlacement);
-  SetForegroundWindow(window.handle());
-  ASSERT_TRUE(TestWindow::pump_until([&] { return GetForegroundWindow() == window.handle(); }));
-  auto windows = wendloft::platform::create_window_system();
+// Titles of this test process's own windows: other test processes share the desktop.
+std::wstring own_title(const std::wstring& title) { return title + L" " + std::to_wstring(GetCurrentProcessId()); }
 
-  const auto foreground = windows->foreground_window();
-  ASSERT_TRUE(foreground);
-  EXPECT_EQ(*foreground, to_handle(window.handle()));
+TEST(WindowsForegroundWindow, ReadsTheTitleBoundsAndProcessOfTheWindowInFront) {
+  const std::wstring title = own_title(L"Wendloft test \u00E9t\u00E9 window");
+  TestWindow window(title, kPlacement);
+  auto windows = wendloft::platform::create_window_system();
+  // Windows of parallel tests may take the front meanwhile: ask again until ours is there.
+  std::optional<wendloft::platform::WindowHandle> foreground;
+  ASSERT_TRUE(TestWindow::pump_until([&] {
+    SetForegroundWindow(window.handle());
+    foreground = windows->foreground_window();
+    return foreground == to_handle(window.handle());
+  }));
+
   EXPECT_FALSE(windows->is_iconic(*foreground));
-  EXPECT_EQ(windows->window_text(*foreground, 512), std::u16string(u"Wendloft test \u00E9t\u00E9 window"));
+  EXPECT_EQ(windows->window_text(*foreground, 512),
+            std::u16string(reinterpret_cast<const char16_t*>(title.c_str()), title.size()));
   EXPECT_EQ(windows->window_process_id(*foreground), GetCurrentProcessId());
   const auto rect = windows->window_rect(*foreground);
   ASSERT_TRUE(rect);
@@ -62,12 +71,13 @@ TEST(WindowsForegroundWindow, AWindowThatIsGoneGivesErrorsAndNoProcess) {
 }
 
 TEST(WindowsTopLevelWindows, FindsEveryWindowWithExactlyTheTitleAndItsProcess) {
-  TestWindow first(L"Wendloft", kPlacement);
-  TestWindow second(L"Wendloft", kPlacement);
-  TestWindow other(L"Wendloft ", kPlacement);
+  const std::wstring title = own_title(L"Wendloft \u00E9");
+  TestWindow first(title, kPlacement);
+  TestWindow second(title, kPlacement);
+  TestWindow other(title + L" ", kPlacement);
   auto windows = wendloft::platform::open_top_level_windows();
 
-  const auto found = windows->find_titled("Wendloft");
+  const auto found = windows->find_titled("Wendloft \xC3\xA9 " + std::to_string(GetCurrentProcessId()));
   ASSERT_EQ(found.size(), 2u);
   for (const auto& window : found) {
     EXPECT_TRUE(window.handle == to_handle(first.handle()) || window.handle == to_handle(second.handle()));
@@ -77,14 +87,18 @@ TEST(WindowsTopLevelWindows, FindsEveryWindowWithExactlyTheTitleAndItsProcess) {
 }
 
 TEST(WindowsTopLevelWindows, RestoresAMinimisedWindowAndPostsItAClose) {
-  TestWindow window(L"Wendloft raise test", kPlacement);
+  TestWindow window(own_title(L"Wendloft raise test"), kPlacement);
   ShowWindow(window.handle(), SW_MINIMIZE);
   ASSERT_TRUE(TestWindow::pump_until([&] { return IsIconic(window.handle()) != FALSE; }));
   auto windows = wendloft::platform::open_top_level_windows();
 
   windows->restore_and_raise(to_handle(window.handle()));
   EXPECT_TRUE(TestWindow::pump_until([&] { return IsIconic(window.handle()) == FALSE; }));
-  EXPECT_TRUE(TestWindow::pump_until([&] { return GetForegroundWindow() == window.handle(); }));
+  // Brought to the front (asked again while windows of parallel tests come and go).
+  EXPECT_TRUE(TestWindow::pump_until([&] {
+    windows->restore_and_raise(to_handle(window.handle()));
+    return GetForegroundWindow() == window.handle();
+  }));
 
   windows->post_close(to_handle(window.handle()));
   EXPECT_TRUE(TestWindow::pump_until([&] { return window.close_requests() == 1; }));

@@ -3,6 +3,7 @@
 // method, Invoke, runs a function. Reference-counted across threads, answering
 // IUnknown, its own interface and the agile marker (it may run on any thread).
 #include <windows.h>
+#include <unknwn.h>
 
 #include <atomic>
 #include <functional>
