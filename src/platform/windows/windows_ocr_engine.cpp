@@ -115,15 +115,9 @@ class WinRtOperation final : public OcrOperation {
   ComPtr<IAsyncOperation<IOcrResult*>> operation_;
 };
 
-struct RuntimeClasses {
-  ComPtr<IOcrEngineStatics> engines;
-  ComPtr<ISoftwareBitmapStatics> bitmaps;
-  ComPtr<ICryptographicBufferStatics> buffers;
-};
-
 class WinRtOcrEngine final : public OcrEngine {
  public:
-  WinRtOcrEngine(RuntimeClasses classes, ComPtr<IOcrEngine> engine)
+  WinRtOcrEngine(win32::OcrRuntimeClasses classes, ComPtr<IOcrEngine> engine)
       : classes_(std::move(classes)), engine_(std::move(engine)) {}
 
   std::expected<std::uint32_t, OcrError> max_image_dimension() override {
@@ -177,11 +171,11 @@ class WinRtOcrEngine final : public OcrEngine {
   }
 
  private:
-  RuntimeClasses classes_;
+  win32::OcrRuntimeClasses classes_;
   ComPtr<IOcrEngine> engine_;
 };
 
-std::expected<RuntimeClasses, OcrError> runtime_classes() {
+std::expected<win32::OcrRuntimeClasses, OcrError> runtime_classes() {
   auto engines = win32::activation_factory<IOcrEngineStatics>(kOcrEngineClass, IID_OcrEngineStatics);
   if (!engines) return std::unexpected(ocr_error(engines.error().code));
   auto bitmaps = win32::activation_factory<ISoftwareBitmapStatics>(kSoftwareBitmapClass, IID_SoftwareBitmapStatics);
@@ -189,22 +183,26 @@ std::expected<RuntimeClasses, OcrError> runtime_classes() {
   auto buffers =
       win32::activation_factory<ICryptographicBufferStatics>(kCryptographicBufferClass, IID_CryptographicBufferStatics);
   if (!buffers) return std::unexpected(ocr_error(buffers.error().code));
-  return RuntimeClasses{std::move(*engines), std::move(*bitmaps), std::move(*buffers)};
+  return win32::OcrRuntimeClasses{std::move(*engines), std::move(*bitmaps), std::move(*buffers)};
 }
 
 }  // namespace
 
 namespace win32 {
 
-std::expected<std::unique_ptr<OcrEngine>, OcrError> open_winrt_ocr_engine() {
-  auto classes = runtime_classes();
-  if (!classes) return std::unexpected(classes.error());
+std::expected<std::unique_ptr<OcrEngine>, OcrError> make_winrt_ocr_engine(OcrRuntimeClasses classes) {
   ComPtr<IOcrEngine> engine;
-  if (const HRESULT result = classes->engines->TryCreateFromUserProfileLanguages(&engine); FAILED(result)) {
+  if (const HRESULT result = classes.engines->TryCreateFromUserProfileLanguages(&engine); FAILED(result)) {
     return std::unexpected(ocr_error(result));
   }
   if (!engine) return std::unique_ptr<OcrEngine>();  // no OCR language installed
-  return std::make_unique<WinRtOcrEngine>(std::move(*classes), std::move(engine));
+  return std::make_unique<WinRtOcrEngine>(std::move(classes), std::move(engine));
+}
+
+std::expected<std::unique_ptr<OcrEngine>, OcrError> open_winrt_ocr_engine() {
+  auto classes = runtime_classes();
+  if (!classes) return std::unexpected(classes.error());
+  return make_winrt_ocr_engine(std::move(*classes));
 }
 
 }  // namespace win32
