@@ -3,7 +3,7 @@
 // produce, and every page's screenshots in light and dark.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Stack } from './support/stack.mjs';
+import { Stack, waitFor } from './support/stack.mjs';
 import { launch, openPage, closePage, shoot, advance } from './support/browser.mjs';
 import { statusDocument, serveAccount } from './support/fixtures.mjs';
 
@@ -342,7 +342,7 @@ test('settings: device removal, sign out and delete account', async () => {
   await page.getByRole('button', { name: 'Remove OTHER-PC' }).click();
   await page.getByRole('dialog').getByText("That device will be signed out. If it's this one, you'll need to sign in again.").waitFor();
   await page.getByRole('dialog').getByRole('button', { name: 'Remove' }).click();
-  await page.waitForFunction(() => true);
+  await waitFor(() => state.requests.some((r) => r.method === 'DELETE'), 10000, 'the device removal');
   await page.getByRole('button', { name: 'Sign out' }).click();
   await page.getByRole('dialog', { name: 'Sign out?' }).getByRole('button', { name: 'Sign out' }).click();
   await page.getByRole('heading', { name: 'Sign in' }).waitFor();
@@ -367,8 +367,8 @@ test('diagnostics and console log read the status with the log', async () => {
   await page.getByText('line one\nline two').waitFor();
   await shoot(page, 'console-log');
   await page.getByRole('button', { name: 'Open log folder' }).click();
-  await page.waitForFunction(() => true);
-  assert.ok(state.requests.some((r) => r.path === '/local/open-logs'));
+  // The click's request reaches the route a moment later: wait for it, not for a frame.
+  await waitFor(() => state.requests.some((r) => r.path === '/local/open-logs'), 10000, 'the open-logs request');
   assert.ok(state.requests.filter((r) => r.path === '/local/status').some((r) => r.query === '?log=1'));
   await closePage(page);
 });

@@ -2,7 +2,7 @@
 // through the agent, then a signed-in agent's own pages.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Stack } from './support/stack.mjs';
+import { Stack, waitFor } from './support/stack.mjs';
 import { launch, openPage, closePage, shoot } from './support/browser.mjs';
 
 let browser;
@@ -110,8 +110,7 @@ test('a signed-in agent: injection-safe device name, diagnostics, console log, t
     await page.getByRole('button', { name: 'Console log' }).click();
     await page.locator('pre.log', { hasText: 'agent-start' }).waitFor();
     await page.getByRole('button', { name: 'Open log folder' }).click();
-    await page.waitForFunction(() => true);
-    for (let i = 0; i < 40 && stack.opened().length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+    await waitFor(() => stack.opened().length > 0, 10000, 'the opener');
     assert.equal(stack.opened().length, 1, 'the web host opened the folder');
     assert.match(stack.opened()[0], /Wendloft/);
 
@@ -133,8 +132,7 @@ test('a signed-in agent: injection-safe device name, diagnostics, console log, t
       await page.getByText('6 s', { exact: true }).waitFor();
       assert.equal((await stack.status()).developer.sampleIntervalSeconds, 6);
     } else {
-      await page.waitForFunction(() => true);
-      for (let i = 0; i < 40 && sent.length === 0; i++) await new Promise((r) => setTimeout(r, 50));
+      await waitFor(() => sent.length > 0, 10000, 'the developer request');
       assert.deepEqual(sent, [{ sampleIntervalSeconds: 6 }]);
     }
     await shoot(page, 'developer-real');
