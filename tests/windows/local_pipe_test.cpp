@@ -256,6 +256,48 @@ TEST_F(WindowsPipeTest, ItsDaclAdmitsOnlyTheUserAndTheSystem) {
   EXPECT_EQ(granted, (std::vector<std::string>{pipes_.process_user_sid(), pipes_.system_user_sid()}));
 }
 
+// The client half of the two-process test: runs only as that test's child.
+TEST(WindowsPipeChild, AsksTheParentsServer) {
+  wchar_t name[128];
+  if (::GetEnvironmentVariableW(L"WENDLOFT_TEST_PIPE", name, 128) == 0) GTEST_SKIP() << "run by the two-process test";
+  LocalPipes& pipes = platform::system_local_pipes();
+  auto connection = pipes.open(std::string(name, name + std::wcslen(name)));
+  ASSERT_TRUE(connection);
+  EXPECT_EQ((*connection)->peer_user_sid(), pipes.process_user_sid());
+  ASSERT_TRUE((*connection)->write("from pid " + std::to_string(::GetCurrentProcessId())));
+  (*connection)->end_message();
+  EXPECT_EQ(read_pipe_message(**connection), "welcome");
+}
+
+TEST_F(WindowsPipeTest, CarriesAnExchangeBetweenTwoProcesses) {
+  auto listener = listen();
+  ASSERT_TRUE(listener);
+  wchar_t program[MAX_PATH];
+  ASSERT_GT(::GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsPipeChild.AsksTheParentsServer";
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"WENDLOFT_TEST_PIPE", std::wstring(name_.begin(), name_.end()).c_str()));
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION child{};
+  const BOOL started =
+      ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);
+  ::SetEnvironmentVariableW(L"WENDLOFT_TEST_PIPE", nullptr);
+  ASSERT_TRUE(started) << ::GetLastError();
+
+  auto connection = listener->accept(20s);
+  ASSERT_TRUE(connection);
+  // The client is known by its process: another one, of the same user.
+  EXPECT_EQ((*connection)->peer_user_sid(), pipes_.process_user_sid());
+  EXPECT_EQ(read_pipe_message(**connection), "from pid " + std::to_string(child.dwProcessId));
+  send(**connection, "welcome");
+  EXPECT_TRUE((*connection)->wait_peer_closed(20s));
+  ASSERT_EQ(::WaitForSingleObject(child.hProcess, 30'000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  ::GetExitCodeProcess(child.hProcess, &code);
+  EXPECT_EQ(code, 0u) << "the child's own checks";
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+}
+
 TEST(WindowsPipeIdentity, SessionAndUserAreKnown) {
   LocalPipes& pipes = platform::system_local_pipes();
   DWORD session = 0;
