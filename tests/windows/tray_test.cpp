@@ -59,11 +59,15 @@ class WindowsTrayTest : public ::testing::Test {
     return {icon, std::move(tooltip), {}};
   }
 
+  // Captions of this process's own: test processes share one Wine desktop.
+  static std::string caption(std::string_view text) { return std::string(text) + " " + std::to_string(::GetCurrentProcessId()); }
+  static std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
   // The question's box, once it is up. Its owner is this thread's window, which
   // must answer what the box sends it meanwhile.
-  static HWND find_box(const wchar_t* caption) {
+  static HWND find_box(const std::string& caption) {
     for (int tries = 0; tries < 500; ++tries) {
-      if (const HWND box = ::FindWindowW(L"#32770", caption)) return box;
+      if (const HWND box = ::FindWindowW(L"#32770", wide(caption).c_str())) return box;
       MSG sent;
       ::PeekMessageW(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
       ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_SENDMESSAGE);
@@ -101,8 +105,8 @@ TEST_F(WindowsTrayTest, TheQuestionsAnswersComeBackAsMessages) {
   };
   for (const Case& c : {Case{"ok", IDOK, IDOK}, Case{"cancel", IDCANCEL, IDCANCEL}}) {
     seen_.clear();
-    tray_->ask("Monitoring stops and your partners are emailed.", "Quit Wendloft?");
-    const HWND box = find_box(L"Quit Wendloft?");
+    tray_->ask("Monitoring stops and your partners are emailed.", caption("Quit Wendloft?"));
+    const HWND box = find_box(caption("Quit Wendloft?"));
     ASSERT_NE(box, nullptr) << c.name;
     // The window thread is not held up while the box is open.
     EXPECT_TRUE(window_->post({WM_APP + 2, 0, 0}));
@@ -117,17 +121,17 @@ TEST_F(WindowsTrayTest, TheQuestionsAnswersComeBackAsMessages) {
 }
 
 TEST_F(WindowsTrayTest, AQuestionTakenAwayGetsNoAnswer) {
-  tray_->ask("Monitoring stops and your partners are emailed.", "Quit Wendloft?");
-  ASSERT_NE(find_box(L"Quit Wendloft?"), nullptr);
+  tray_->ask("Monitoring stops and your partners are emailed.", caption("Quit Wendloft?"));
+  ASSERT_NE(find_box(caption("Quit Wendloft?")), nullptr);
   tray_->close_question();
-  EXPECT_EQ(::FindWindowW(L"#32770", L"Quit Wendloft?"), nullptr);
+  EXPECT_EQ(::FindWindowW(L"#32770", wide(caption("Quit Wendloft?")).c_str()), nullptr);
   window_->post({QUIT_MESSAGE, 0, 0});
   run_for(2s);
   EXPECT_TRUE(of(ANSWER_MESSAGE).empty());
   // Taken away before it even showed: no box stays behind.
-  tray_->ask("again", "Quit Wendloft, again?");
+  tray_->ask("again", caption("Quit Wendloft, again?"));
   tray_->close_question();
-  EXPECT_EQ(::FindWindowW(L"#32770", L"Quit Wendloft, again?"), nullptr);
+  EXPECT_EQ(::FindWindowW(L"#32770", wide(caption("Quit Wendloft, again?")).c_str()), nullptr);
 }
 
 TEST_F(WindowsTrayTest, TheMenuShowsItsItemsGreyedAndDefaultAsGiven) {
