@@ -34,6 +34,7 @@ class RecordingWindow {
 
   // Runs the loop until WM_APP + 9 or a safety time-out, so a failing test never hangs.
   void run_until_quit() {
+    ASSERT_NE(handle(), nullptr) << "no window: no X screen?";
     window_->set_timer(GUARD_TIMER, std::chrono::milliseconds(10'000));
     window_->run();
     window_->kill_timer(GUARD_TIMER);
@@ -102,6 +103,7 @@ TEST(WindowsMessageWindow, ARepeatingTimerStopsWhenKilled) {
     if (message.wparam == 8 || message.wparam == GUARD_TIMER) window->post_quit();
     return 0;
   });
+  ASSERT_NE(platform::win32::native_window(*window), nullptr) << "no window: no X screen?";
   window->set_timer(7, std::chrono::milliseconds(20));
   window->set_timer(GUARD_TIMER, std::chrono::milliseconds(10'000));
   window->run();

@@ -10,6 +10,8 @@
 #include "platform/tray.hpp"
 #include "platform/windows/windows_message_window.hpp"  // <windows.h> after the platform's names
 
+#include <shellapi.h>
+
 namespace wendloft {
 namespace {
 
@@ -40,6 +42,8 @@ class WindowsTrayTest : public ::testing::Test {
     tray_ = platform::open_tray(*window_, {CALLBACK_MESSAGE, ANSWER_MESSAGE, 0xC123}, ::GetCurrentProcessId(),
                                 [this](std::string line) { log_.push_back(std::move(line)); });
   }
+
+  void SetUp() override { ASSERT_NE(platform::win32::native_window(*window_), nullptr) << "no window: no X screen?"; }
 
   void run_for(std::chrono::milliseconds limit) {
     window_->set_timer(GUARD_TIMER, limit);
