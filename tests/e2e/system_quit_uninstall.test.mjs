@@ -21,6 +21,16 @@ function entries(system) {
     handler: existsSync(mimeapps) && readFileSync(mimeapps, 'utf8').includes('x-scheme-handler/wendloft='),
   };
 }
+// A process that has ended: gone, or a zombie its parent has not reaped yet.
+function hasEnded(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
 const ALL_ENTRIES = { autostart: true, scheme: true, handler: true };
 const NO_ENTRIES = { autostart: false, scheme: false, handler: false };
 
@@ -68,9 +78,10 @@ test('"wendloft --uninstall" with the agent running ends it and removes its entr
     const agent = await signedInAgent(system);
     const uninstall = system.spawnAgent(['--uninstall']);
     assert.equal(await System.exitOf(uninstall, 45000), 0);
-    // The run waited for the agent to end.
-    assert.notEqual(agent.exitCode ?? agent.signalCode, null, 'the agent had ended before the run did');
-    assert.equal(agent.exitCode, 0);
+    // The run waited for the agent to end: by now its process is gone or a zombie
+    // (node may hear of its exit a moment after the run's).
+    assert.ok(hasEnded(agent.pid), 'the agent had ended before the run did');
+    assert.equal(await System.exitOf(agent, 5000), 0);
     await assertServerToldOff(system);
     assert.deepEqual(entries(system), NO_ENTRIES);
     const lines = system.logLines();
