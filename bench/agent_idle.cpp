@@ -13,64 +13,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
-#include "core/http/request.hpp"
-#include "core/json/reader.hpp"
+#include "agent_bench.hpp"
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "devserver/lib/dev_server.hpp"
 #include "platform/data_protection.hpp"
 #include "support/child_process.hpp"
 #include "support/local_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
 #include "support/x11_screen.hpp"
-
-namespace {
 
 namespace fs = std::filesystem;
 using namespace wendloft;
-
-// User and system CPU time of a process, in clock ticks.
-long long cpu_ticks(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), {});
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long long utime = 0;
-  long long stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoll(field);
-    if (i == 15) {
-      stime = std::stoll(field);
-      break;
-    }
-  }
-  return utime + stime;
-}
-
-long long resident_kb(int pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(file, line);)
-    if (line.starts_with("VmRSS:")) return std::stoll(line.substr(6));
-  return -1;
-}
-
-std::string register_account(const std::string& base_url) {
-  auto http = test::open_test_transport();
-  auto reply = http_request(*http, "POST", base_url + "/v1/auth/register", std::nullopt,
-                            R"({"username":"bench","password":"bench-pw","name":"bench",)"
-                            R"("device":{"install_id":"bench","name":"Bench PC","platform":"windows"}})");
-  if (!reply || reply->status != 200) return {};
-  auto value = json::parse(reply->body);
-  const json::Value* token = value ? value->find("token") : nullptr;
-  return token ? token->text : std::string();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   int warmup_s = 60;
@@ -84,13 +40,8 @@ int main(int argc, char** argv) {
   }
   test::become_subreaper();  // the settings window a signed-out agent opens comes back to us
 
-  test::TempFolder home;
-  fs::create_directories(home / "run");
-  fs::permissions(home / "run", fs::perms::owner_all);
-  test::ScopedEnv local("LOCALAPPDATA", (home / "local").string());
-  test::ScopedEnv runtime("XDG_RUNTIME_DIR", (home / "run").string());
-  test::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").string());
-  test::ScopedEnv data("XDG_DATA_HOME", (home / "data").string());
+  bench::AgentHome agent_home;
+  const fs::path& home = agent_home.root.path();
   test::X11Screen screen("1920x1080x24");
   screen.fill(0, 0, 1920, 1080, 0x2d4f6c);
   screen.fill(300, 200, 900, 600, 0xf0f0f0);
@@ -100,11 +51,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_agent_idle: local server: %s\n", port.error().c_str());
     return 1;
   }
-  const std::string token = signed_out ? "" : register_account(server.base_url());
+  const std::string token =
+      signed_out ? "" : test::register_device_account(*test::open_test_transport(), server.base_url(), "bench");
   State state;
   state.server = ServerConfig{ServerMode::selfHosted, server.base_url()};
   state.onboarding_complete = true;
-  fs::create_directories(home / "local" / "Wendloft");
   if (!signed_out) save_state(state);
   if (!signed_out && (token.empty() || !store_device_token(platform::system_data_protection(), token))) {
     std::fprintf(stderr, "bench_agent_idle: no signed-in account\n");
@@ -116,15 +67,14 @@ int main(int argc, char** argv) {
               agent.pid(), signed_out ? "signed out" : "signed in", warmup_s, measure_s);
   std::fflush(stdout);
   std::this_thread::sleep_for(std::chrono::seconds(warmup_s));
-  const long long ticks_before = cpu_ticks(agent.pid());
+  const double cpu_before = bench::process_cpu_seconds(agent.pid());
   const auto started = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(measure_s));
-  const long long ticks_after = cpu_ticks(agent.pid());
+  const double cpu_seconds = bench::process_cpu_seconds(agent.pid()) - cpu_before;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const double cpu_seconds = static_cast<double>(ticks_after - ticks_before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
   std::printf("cpu: %.3f %% of one core (%.2f s in %.0f s; goal <= 0.3 %%)\n", 100.0 * cpu_seconds / seconds,
               cpu_seconds, seconds);
-  std::printf("resident memory: %.1f MB (goal <= 40 MB)\n", static_cast<double>(resident_kb(agent.pid())) / 1024.0);
+  std::printf("resident memory: %.1f MB (goal <= 40 MB)\n", static_cast<double>(bench::resident_kb(agent.pid())) / 1024.0);
   agent.stop(SIGTERM);
   // Whatever the agent started (the settings window), by its process id.
   std::ifstream children("/proc/self/task/" + std::to_string(::getpid()) + "/children");

@@ -31,6 +31,11 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > "$build.confi
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target wendloft wendloft-devserver wendloft-dev-signin wendloft-pipe
 
+# One run at a time on these folders: a second would sign the first one's agent over or empty its folder.
+if [ -e "$dev/run/TessarnAgent.lock" ] && ! flock -n "$dev/run/TessarnAgent.lock" true; then
+  echo "run: an agent already runs on $dev (is scripts/run.sh running elsewhere?)" >&2
+  exit 1
+fi
 # The agent's data, configuration, desktop entries and lock live apart from the user's own.
 $fresh && rm -rf "$dev/local"
 mkdir -p "$dev/local" "$dev/config" "$dev/data" "$dev/run" "$dev/server"
@@ -122,7 +127,7 @@ take_screenshot() {
   done
   for _ in $(seq 30); do
     sleep 1
-    import -silent -window root "png:$screenshot" || return 1
+    import -silent -window root "png:$screenshot" || { echo "run: no screenshot could be taken" >&2; return 1; }
     current="$(identify -format '%#' "$screenshot")"
     [ "$current" = "$previous" ] && break
     previous="$current"
