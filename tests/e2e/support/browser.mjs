@@ -25,6 +25,13 @@ export async function openPage(browser, url, { colorScheme = 'light', clock = fa
     });
   });
   if (clock) await page.clock.install();
+  // The page's calls still unanswered: advance() lets each one finish before time moves on.
+  page.callsInFlight = 0;
+  const isCall = (request) => new URL(request.url()).pathname.startsWith('/api/');
+  page.on('request', (request) => { if (isCall(request)) page.callsInFlight++; });
+  for (const name of ['requestfinished', 'requestfailed']) {
+    page.on(name, (request) => { if (isCall(request)) page.callsInFlight--; });
+  }
   page.faults = faults;
   if (url) await page.goto(url);
   return page;
@@ -47,10 +54,14 @@ export async function shoot(page, name) {
   await page.emulateMedia({ colorScheme: 'light', reducedMotion: 'no-preference' });
 }
 
-// Moves the page's clock on in half-second steps, letting each step's fetches finish.
+// Moves the page's clock on in half-second steps, letting each step's calls finish
+// (the page arms its next poll only once a poll's answer is in).
 export async function advance(page, ms) {
+  const pause = () => new Promise((resolve) => setTimeout(resolve, 25));
   for (let done = 0; done < ms; done += 500) {
     await page.clock.runFor(Math.min(500, ms - done));
-    await new Promise((resolve) => setTimeout(resolve, 25));
+    await pause();
+    for (const until = Date.now() + 10000; page.callsInFlight > 0 && Date.now() < until;) await pause();
+    await pause();
   }
 }
