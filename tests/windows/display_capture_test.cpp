@@ -8,12 +8,15 @@
 #include <d3d11.h>
 #include <wrl/client.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/capture/acquire_frame.hpp"
 #include "core/capture/frame_reads.hpp"
+#include "core/capture/init_capture.hpp"
 #include "platform/display_capture.hpp"
 #include "platform/windows/windows_d3d11_gpu.hpp"
+#include "support/data_folder_fixture.hpp"
 
 namespace {
 
@@ -212,6 +215,29 @@ TEST(DxgiDisplaySystem, ListsTheDesktopsOutputsAndReportsAFailedDuplicationAsIts
     EXPECT_GE((*duplication)->rotation(), 1u);
     EXPECT_NE(status, FrameStatus::failed);
   }
+}
+
+using DxgiScannerCaptureTest = wendloft::test::DataFolderTest;
+
+TEST_F(DxgiScannerCaptureTest, TheScannersDisplayListComesFromDxgiAndATickWithoutADuplicationCountsAsFailed) {
+  wendloft::CaptureState state;
+  const auto system = platform::create_display_system();
+  const std::size_t count = wendloft::init_capture(state, *system, 1'000);
+  ASSERT_GE(count, 1u);
+  ASSERT_TRUE(state.outputs);
+  EXPECT_NE(log_text().find("capture-ready outputs=" + std::to_string(count)), std::string::npos) << log_text();
+  CaptureOutput& first = state.outputs->front();
+  EXPECT_GT(first.desktop.right, first.desktop.left);
+  EXPECT_EQ(first.rotation, 1u);
+
+  const FrameStatus status = wendloft::acquire_output_frame(first);
+  for (std::size_t i = 1; i < state.outputs->size(); ++i) wendloft::acquire_output_frame((*state.outputs)[i]);
+  const auto working = static_cast<std::uint32_t>(
+      std::count_if(state.outputs->begin(), state.outputs->end(),
+                    [](const CaptureOutput& output) { return output.duplication != nullptr; }));
+  EXPECT_EQ(wendloft::record_capture_health(state), working);
+  EXPECT_EQ(state.capture_failures, working == 0 ? 1u : 0u);
+  if (working == 0) EXPECT_EQ(status, FrameStatus::failed);  // as under Wine, whose duplication is not implemented
 }
 
 }  // namespace
