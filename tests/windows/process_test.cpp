@@ -8,12 +8,15 @@
 #include "platform/environment.hpp"
 #include "platform/process_image.hpp"
 #include "platform/process_spawn.hpp"
+#include "platform/windows/windows_text.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wendloft::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+fs::path utf8_path(const std::string& text) { return win32::to_wide(text); }
 
 // The child side: this program started again, writing the arguments that
 // Windows's own parser reads from its command line, one a line.
@@ -26,14 +29,14 @@ TEST(WindowsSpawnChild, WriteArguments) {
   for (int i = 0; i < count; ++i) text += std::wstring(arguments[i]) + L"\n";
   ::LocalFree(arguments);
   const fs::path partial = fs::path(file).concat(L".part");
-  std::ofstream(partial, std::ios::binary) << fs::path(text).string();
+  std::ofstream(partial, std::ios::binary) << win32::to_utf8(text);
   fs::rename(partial, file);
 }
 
 class WindowsSpawnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(fs::path(executable_path()), folder / "wendloft-path-probe.exe");
+    fs::copy_file(utf8_path(executable_path()), folder / "wendloft-path-probe.exe");
     ::SetEnvironmentVariableW(L"WENDLOFT_TEST_ARGUMENTS_FILE", arguments_file().c_str());
   }
   void TearDown() override { ::SetEnvironmentVariableW(L"WENDLOFT_TEST_ARGUMENTS_FILE", nullptr); }
@@ -59,7 +62,7 @@ TEST_F(WindowsSpawnTest, ABareNameIsFoundOnPathAndTheChildReadsEveryArgumentBack
   auto started = spawn_detached(argv);
   ::SetEnvironmentVariableW(L"PATH", previous_path);
   ASSERT_TRUE(started) << started.error();
-  std::string expected = (folder / "wendloft-path-probe.exe").string() + "\n";
+  std::string expected = win32::to_utf8((folder / "wendloft-path-probe.exe").native()) + "\n";
   for (std::size_t i = 1; i < argv.size(); ++i) expected += argv[i] + "\n";
   EXPECT_EQ(child_arguments(), expected);
 }
@@ -74,7 +77,7 @@ TEST_F(WindowsSpawnTest, NoProgramOrOneOnlyInTheWorkingFolderIsAnError) {
   EXPECT_NE(in_working_folder.error().find("not found"), std::string::npos) << in_working_folder.error();
   EXPECT_FALSE(spawn_detached({}));
   EXPECT_FALSE(spawn_detached({""}));
-  auto missing = spawn_detached({(folder / "missing.exe").string()});
+  auto missing = spawn_detached({win32::to_utf8((folder / "missing.exe").native())});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("CreateProcessW: ", 0), 0u) << missing.error();
 }
@@ -82,7 +85,7 @@ TEST_F(WindowsSpawnTest, NoProgramOrOneOnlyInTheWorkingFolderIsAnError) {
 TEST(WindowsProcessImages, AProcessImageIsItsExecutableAndAnEndedProcessHasNone) {
   const auto own = system_process_images().image_path(::GetCurrentProcessId());
   ASSERT_TRUE(own);
-  EXPECT_TRUE(fs::equivalent(fs::path(*own), fs::path(executable_path()))) << *own;
+  EXPECT_TRUE(fs::equivalent(utf8_path(*own), utf8_path(executable_path()))) << *own;
   EXPECT_FALSE(system_process_images().image_path(0xFFFFFFF0u));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/runtime_folder.hpp"
+#include "platform/windows/windows_text.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 
@@ -16,7 +17,7 @@ namespace fs = std::filesystem;
 class WindowsRuntimeFolderTest : public ::testing::Test {
  protected:
   test::TempFolder temp;
-  test::ScopedEnv tmp{"TMP", temp.path().string()};
+  test::ScopedEnv tmp{"TMP", win32::to_utf8(temp.path().native())};
 };
 
 TEST_F(WindowsRuntimeFolderTest, TheFolderIsMadeInTheUsersTemporaryFolderAndFoundAgain) {

@@ -32,28 +32,31 @@ std::string take(DATA_BLOB& out, bool secret) {
   return bytes;
 }
 
+// One data-protection call on `input`; `call` gets the input, the entropy
+// (none when empty) and the output blob, and returns the system's BOOL.
+template <typename Call>
+std::expected<std::string, ProtectionError> crypt(const char* name, std::string_view input, std::string_view entropy,
+                                                  bool secret_out, Call call) {
+  if (input.size() > UINT_MAX || entropy.size() > UINT_MAX) return std::unexpected(ProtectionError{"too large"});
+  DATA_BLOB in = blob_of(input);
+  DATA_BLOB extra = blob_of(entropy);
+  DATA_BLOB out{};
+  if (!call(&in, entropy.empty() ? nullptr : &extra, &out)) return std::unexpected(failed(name));
+  return take(out, secret_out);
+}
+
 class WindowsDataProtection final : public DataProtection {
  public:
   std::expected<std::string, ProtectionError> protect(std::string_view plaintext, std::string_view entropy) override {
-    if (plaintext.size() > UINT_MAX || entropy.size() > UINT_MAX) return std::unexpected(ProtectionError{"too large"});
-    DATA_BLOB in = blob_of(plaintext);
-    DATA_BLOB extra = blob_of(entropy);
-    DATA_BLOB out{};
-    if (!::CryptProtectData(&in, nullptr, entropy.empty() ? nullptr : &extra, nullptr, nullptr,
-                            CRYPTPROTECT_UI_FORBIDDEN, &out))
-      return std::unexpected(failed("CryptProtectData"));
-    return take(out, false);
+    return crypt("CryptProtectData", plaintext, entropy, false, [](DATA_BLOB* in, DATA_BLOB* extra, DATA_BLOB* out) {
+      return ::CryptProtectData(in, nullptr, extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
+    });
   }
 
   std::expected<std::string, ProtectionError> unprotect(std::string_view blob, std::string_view entropy) override {
-    if (blob.size() > UINT_MAX || entropy.size() > UINT_MAX) return std::unexpected(ProtectionError{"too large"});
-    DATA_BLOB in = blob_of(blob);
-    DATA_BLOB extra = blob_of(entropy);
-    DATA_BLOB out{};
-    if (!::CryptUnprotectData(&in, nullptr, entropy.empty() ? nullptr : &extra, nullptr, nullptr,
-                              CRYPTPROTECT_UI_FORBIDDEN, &out))
-      return std::unexpected(failed("CryptUnprotectData"));
-    return take(out, true);
+    return crypt("CryptUnprotectData", blob, entropy, true, [](DATA_BLOB* in, DATA_BLOB* extra, DATA_BLOB* out) {
+      return ::CryptUnprotectData(in, nullptr, extra, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, out);
+    });
   }
 };
 
