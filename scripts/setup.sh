@@ -29,6 +29,10 @@ packages=(
   dbus
   # fuzzing: clang with libFuzzer, ASan and UBSan (tests/fuzz)
   clang-16 libclang-rt-16-dev
+  # the Windows build: MinGW-w64 (posix threads) and Wine to run its tests
+  g++-mingw-w64-x86-64-posix wine wine64
+  # cross-building libsodium and ICU from Debian's source packages (scripts/setup-windows.sh)
+  dpkg-dev autoconf automake libtool
 )
 # Node.js and npm: the machine's own when present (a packaged npm would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
@@ -51,7 +55,8 @@ fi
 # ONNX Runtime: the shared library shipped inside the runtime's npm package.
 ort_version=1.24.3
 ort_dir="$here/third_party/onnxruntime"
-if [ ! -f "$ort_dir/libonnxruntime.so.1" ] || [ "$(cat "$ort_dir/VERSION" 2>/dev/null)" != "$ort_version" ]; then
+if [ ! -f "$ort_dir/libonnxruntime.so.1" ] || [ ! -f "$ort_dir/onnxruntime.dll" ] ||
+   [ "$(cat "$ort_dir/VERSION" 2>/dev/null)" != "$ort_version" ]; then
   echo "setup: fetching onnxruntime $ort_version"
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
@@ -59,8 +64,11 @@ if [ ! -f "$ort_dir/libonnxruntime.so.1" ] || [ "$(cat "$ort_dir/VERSION" 2>/dev
   tar -xzf "$work"/onnxruntime-node-*.tgz -C "$work"
   lib="$(find "$work/package/bin" -path '*linux/x64*' -name 'libonnxruntime.so*' -type f | sort | head -n 1)"
   [ -n "$lib" ] || { echo "setup: libonnxruntime not found in the package" >&2; exit 1; }
+  dll="$work/package/bin/napi-v6/win32/x64/onnxruntime.dll"
+  [ -f "$dll" ] || { echo "setup: onnxruntime.dll not found in the package" >&2; exit 1; }
   mkdir -p "$ort_dir"
   cp "$lib" "$ort_dir/libonnxruntime.so.1"
+  cp "$dll" "$ort_dir/onnxruntime.dll"
   echo "$ort_version" > "$ort_dir/VERSION"
 fi
 
@@ -68,4 +76,6 @@ fi
 if [ ! -d "$here/tests/e2e/node_modules/playwright-core" ] && [ -f "$here/tests/e2e/package.json" ]; then
   (cd "$here/tests/e2e" && npm install --silent --no-audit --no-fund)
 fi
+# The Windows build's libraries, cross-built once.
+bash "$here/scripts/setup-windows.sh"
 echo "setup: done"

@@ -5,6 +5,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "settings/web_link.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft::settings {
 
@@ -49,7 +50,7 @@ std::string compact_in_order(const json::Value& value) {
 void open_logs(const WebHostServices& services) {
   const std::filesystem::path folder = services.data_folder();
   std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) services.opener->open(folder.string());
+  if (std::filesystem::is_directory(folder, error)) services.opener->open(platform::path_to_utf8(folder));
 }
 
 WebResponse forward_to_agent(const WebRequest& request, const SplitUri& uri, const WebHostServices& services) {

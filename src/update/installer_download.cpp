@@ -1,4 +1,5 @@
 #include "update/installer_download.hpp"
+#include "platform/utf8_path.hpp"
 
 #include <string>
 #include <system_error>
@@ -14,7 +15,7 @@ void remove_stale_installers(const std::filesystem::path& folder, std::optional<
   if (error) return;
   for (auto it = std::filesystem::begin(entries); it != std::filesystem::end(entries); it.increment(error)) {
     if (error) return;
-    const std::string name = it->path().filename().string();
+    const std::string name = platform::path_to_utf8(it->path().filename());
     if ((keep && name == *keep) || !name.starts_with(kPrefix)) continue;
     std::error_code ignored;
     std::filesystem::remove(it->path(), ignored);

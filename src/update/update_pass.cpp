@@ -11,6 +11,7 @@
 #include "core/update/version.hpp"
 #include "core/version.hpp"
 #include "update/installer_download.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 namespace {
@@ -61,15 +62,15 @@ class Pass {
   // Steps after the metered test; the reason when the pass fails.
   std::optional<std::string> install(const Manifest& manifest) {
     if (auto made = platform::create_private_folder(updates_); !made) return "mkdir " + made.error();
-    const fs::path installer = updates_ / manifest.file;
+    const fs::path installer = updates_ / platform::path_from_utf8(manifest.file);
     if (!installer_matches(installer, manifest)) {
       if (auto failure = download(manifest, installer); failure) return failure;
     }
     remove_stale_installers(updates_, manifest.file);
     if (services_.quitting()) return std::nullopt;
     log_line_owned("update-installing version=" + manifest.version);
-    const std::vector<std::string> argv{installer.string(), "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-",
-                                        "/LOG=" + (data_folder_ / "update-install.log").string()};
+    const std::vector<std::string> argv{platform::path_to_utf8(installer), "/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/SP-",
+                                        "/LOG=" + platform::path_to_utf8(data_folder_ / "update-install.log")};
     if (auto started = services_.launch(argv); !started) return "launch " + started.error();
     return std::nullopt;
   }
@@ -77,7 +78,7 @@ class Pass {
   // Fetches the installer into its partial file and moves it into place once
   // its size and digest match; no partial file stays after a failure.
   std::optional<std::string> download(const Manifest& manifest, const fs::path& installer) {
-    const fs::path partial = updates_ / (manifest.file + ".part");
+    const fs::path partial = updates_ / platform::path_from_utf8(manifest.file + ".part");
     auto file = services_.create_file(partial);
     if (!file) return "create " + file.error();
     DownloadContext context(manifest.bytes, std::move(*file));

@@ -5,6 +5,9 @@
 
 namespace wendloft::test {
 
+// The variable's value as UTF-8, or nothing when it is not set.
+std::optional<std::string> environment_value(const std::string& name);
+
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, std::optional<std::string> value);

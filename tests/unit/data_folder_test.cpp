@@ -4,6 +4,7 @@
 #include "core/files/data_folder.hpp"
 #include "core/log/log.hpp"
 #include "platform/files.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 
@@ -45,6 +46,17 @@ TEST(DataFolder, AnyEntryCountsAsPresent) {
   test::ScopedEnv env("LOCALAPPDATA", base.path().string());
   test::write_file(base / "Tessarn", "a file, not a folder");
   EXPECT_EQ(data_folder(), base / "Tessarn");
+}
+
+TEST(DataFolder, ALocalAppDataUnderANonAsciiNameIsTakenAsItIs) {
+  test::TempFolder temp;
+  const fs::path base = temp.path() / platform::path_from_utf8("J\xC3\xBCrgen \xE6\x97\xA5\xE6\x9C\xAC");
+  fs::create_directory(base);
+  test::ScopedEnv env("LOCALAPPDATA", platform::path_to_utf8(base));
+  EXPECT_EQ(data_folder(), base / "Wendloft");
+  EXPECT_TRUE(fs::is_directory(base / "Wendloft"));
+  log_line("first");
+  EXPECT_TRUE(fs::is_regular_file(base / "Wendloft" / "wendloft.log"));
 }
 
 TEST(DataFolder, WithoutLocalAppDataUsesTheUserDataBase) {

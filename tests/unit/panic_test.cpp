@@ -6,7 +6,7 @@
 namespace wendloft {
 namespace {
 
-using PanicTest = test::DataFolderTest;
+using PanicTest = test::DeathTestDataFolder;
 
 TEST_F(PanicTest, EndsTheProcessWithItsMessage) {
   EXPECT_DEATH(panic("OS random source"), "panic: OS random source");

@@ -6,14 +6,16 @@
 
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 
 // An empty or relative LOCALAPPDATA counts as unset: the data would land in
 // whatever folder the process runs in.
 std::filesystem::path data_folder_base() {
-  if (auto local = platform::environment_variable("LOCALAPPDATA"); local && std::filesystem::path(*local).is_absolute())
-    return *local;
+  if (auto local = platform::environment_variable("LOCALAPPDATA")) {
+    if (std::filesystem::path folder = platform::path_from_utf8(*local); folder.is_absolute()) return folder;
+  }
   if (auto base = platform::user_data_base(); !base.empty()) return base;
   return platform::temp_folder();
 }

@@ -14,6 +14,7 @@
 #include "core/modelsync/model_info.hpp"
 #include "core/text/ascii.hpp"
 #include "core/time/unix_time.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 
@@ -84,7 +85,7 @@ SlotOutcome download_model(const ApiSession& session, const ModelInfo& info, con
   fs::create_directories(folder, error);
   if (error) return SlotFailed{error.message()};
   const std::string file_name = model_file_name(info);
-  const fs::path part = folder / (file_name + ".part");
+  const fs::path part = folder / platform::path_from_utf8(file_name + ".part");
   auto file = platform::create_file(part);
   if (!file) return SlotFailed{file.error()};
 
@@ -109,7 +110,7 @@ SlotOutcome download_model(const ApiSession& session, const ModelInfo& info, con
                       " bytes)"};
   }
   // A failed rename leaves the ".part" file for the clean-up.
-  if (auto renamed = platform::replace_file(part, folder / file_name); !renamed) return SlotFailed{renamed.error()};
+  if (auto renamed = platform::replace_file(part, folder / platform::path_from_utf8(file_name)); !renamed) return SlotFailed{renamed.error()};
   return SlotInstalled{Installed{info.version, digest, file_name}};
 }
 
@@ -147,7 +148,7 @@ void clean_models_folder(SessionHost& host, const fs::path& folder) {
   if (error) return;
   std::vector<fs::path> doomed;
   for (const auto& entry : entries) {
-    const std::string name = entry.path().filename().string();
+    const std::string name = platform::path_to_utf8(entry.path().filename());
     if ((name.ends_with(".onnx") || name.ends_with(".part")) && !kept.contains(name)) doomed.push_back(entry.path());
   }
   for (const auto& path : doomed) remove_quietly(path);

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "core/log/log.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 
@@ -70,7 +72,7 @@ std::expected<ModelSession, std::string> create_model_session(const OnnxEnvironm
                                                               const std::filesystem::path& model_file, ModelSlot slot) {
   std::error_code ignored;
   if (!std::filesystem::exists(model_file, ignored))
-    return std::unexpected(fmt::format("File at `{}` does not exist", model_file.string()));
+    return std::unexpected(fmt::format("File at `{}` does not exist", platform::path_to_utf8(model_file)));
   const ort::Api& api = *environment.api;
   ort::SessionOptions* options = nullptr;
   std::string error = take_error(api, api.CreateSessionOptions(&options));
@@ -79,6 +81,7 @@ std::expected<ModelSession, std::string> create_model_session(const OnnxEnvironm
   if (error.empty()) error = take_error(api, api.AddSessionConfigEntry(options, "session.intra_op.allow_spinning", "0"));
   if (error.empty()) error = take_error(api, api.DisableMemPattern(options));
   ort::Session* session = nullptr;
+  static_assert(std::is_same_v<std::filesystem::path::value_type, ort::PathChar>);
   if (error.empty()) error = take_error(api, api.CreateSession(environment.env, model_file.c_str(), options, &session));
   if (options != nullptr) api.ReleaseSessionOptions(options);
   if (!error.empty()) return std::unexpected(error);
@@ -120,7 +123,7 @@ ModelSession* load_model(ModelSessions& sessions, ScanStats& stats, ModelSlot sl
       }
       log_line_owned(fmt::format("model-loaded {} ms={:.0f}", name, ms));
     } else {
-      failure = fmt::format("{}: {}", file.filename().string(), loaded.error());
+      failure = fmt::format("{}: {}", platform::path_to_utf8(file.filename()), loaded.error());
       log_line_owned(fmt::format("model-load-failed {}", name));
     }
   }

@@ -39,6 +39,14 @@ enum ErrorCode : int { ERROR_OK = 0, ERROR_FAIL = 1, ERROR_INVALID_ARGUMENT = 2,
 // A null status means success; a status must be released after reading it.
 using StatusPtr = Status*;
 
+// The runtime's path character: UTF-16 on Windows, UTF-8 bytes elsewhere; the same
+// as a std::filesystem::path's, so a path's c_str() is passed as it is.
+#ifdef _WIN32
+using PathChar = wchar_t;
+#else
+using PathChar = char;
+#endif
+
 struct Api {
   StatusPtr (*CreateStatus)(int code, const char* message);                                       // 0
   int (*GetErrorCode)(const Status* status);                                                      // 1
@@ -46,7 +54,7 @@ struct Api {
   StatusPtr (*CreateEnv)(int logging_level, const char* log_id, Env** out);                        // 3
   void* unused_4_5[2];                     // custom-logger env, telemetry on                       4-5
   StatusPtr (*DisableTelemetryEvents)(const Env* env);                                            // 6
-  StatusPtr (*CreateSession)(const Env* env, const char* model_path, const SessionOptions* options,
+  StatusPtr (*CreateSession)(const Env* env, const PathChar* model_path, const SessionOptions* options,
                              Session** out);                                                      // 7
   void* unused_8;                          // session from memory                                   8
   StatusPtr (*Run)(Session* session, const RunOptions* run_options, const char* const* input_names,

@@ -11,6 +11,7 @@
 #include "core/text/unicode.hpp"
 #include "core/time/unix_time.hpp"
 #include "platform/files.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 
@@ -22,13 +23,13 @@ constexpr std::size_t kMaxSourceCharacters = 253;
 
 // "queue.json" becomes "queue.damaged-{unix ms}.json", with a counter when taken.
 fs::path damaged_name(const fs::path& path) {
-  const std::string base = path.stem().string() + ".damaged-" + std::to_string(now_unix_ms());
-  const std::string extension = path.extension().string();
-  fs::path candidate = fs::path(path).replace_filename(base + extension);
+  const std::string base = platform::path_to_utf8(path.stem()) + ".damaged-" + std::to_string(now_unix_ms());
+  const std::string extension = platform::path_to_utf8(path.extension());
+  fs::path candidate = fs::path(path).replace_filename(platform::path_from_utf8(base + extension));
   std::error_code error;
   for (int n = 1; fs::exists(candidate, error) || error; ++n) {
     if (n > 1000) return {};
-    candidate = fs::path(path).replace_filename(base + "-" + std::to_string(n) + extension);
+    candidate = fs::path(path).replace_filename(platform::path_from_utf8(base + "-" + std::to_string(n) + extension));
   }
   return candidate;
 }
@@ -47,7 +48,7 @@ bool set_damaged_file_aside(EventQueue& queue) {
   fs::rename(path, aside, error);
   if (error) return false;
   queue.damaged_file_in_place = false;
-  log_line_owned("queue-damaged kept=" + log_text(aside.filename().string()));
+  log_line_owned("queue-damaged kept=" + log_text(platform::path_to_utf8(aside.filename())));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "core/json/record.hpp"
 #include "core/log/log.hpp"
 #include "core/state/state.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft {
 
@@ -143,7 +144,7 @@ bool is_plain_file_name(std::string_view name) {
 std::optional<std::filesystem::path> installed_model_path(const std::filesystem::path& models_folder,
                                                           const Installed& installed) {
   if (!is_plain_file_name(installed.file)) return std::nullopt;
-  return models_folder / installed.file;
+  return models_folder / platform::path_from_utf8(installed.file);
 }
 
 }  // namespace wendloft

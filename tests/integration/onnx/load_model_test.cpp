@@ -3,6 +3,7 @@
 
 #include "core/onnx/model_session.hpp"
 #include "platform/environment.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/data_folder_fixture.hpp"
 
 namespace wendloft {
@@ -42,6 +43,16 @@ TEST_F(LoadModel, LoadsOnceCountsAndLogs) {
   EXPECT_FALSE(ms.empty());
   EXPECT_EQ(ms.find_first_not_of("0123456789"), std::string::npos) << ms;
   EXPECT_EQ(count_of(log_text(), "model-loaded"), 1u);
+}
+
+TEST_F(LoadModel, LoadsFromAFolderWithANonAsciiName) {
+  const std::filesystem::path folder = data() / platform::path_from_utf8("mod\xC3\xA8les \xE6\x97\xA5\xE6\x9C\xAC");
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(model("probe.onnx"), folder / "probe.onnx");
+  sessions.model_paths[0] = folder / "probe.onnx";
+  ModelSession* session = load_model(sessions, stats, ModelSlot::marqo, 1'000);
+  ASSERT_NE(session, nullptr) << sessions.marqo_error.value_or("");
+  EXPECT_EQ(session->input_names(), std::vector<std::string>{"pixels"});
 }
 
 TEST_F(LoadModel, CloserLookSlotOnlyWhenChosen) {

@@ -43,7 +43,7 @@ TEST(OrtApiLayout, EveryDeclaredEntryBehavesAsItsIndexPromises) {
   EXPECT_EQ(api.DisableMemPattern(options), nullptr);
   // Session (7, 30, 31, 36, 37) over the probe model, names through the default allocator (78, 76).
   ort::Session* session = nullptr;
-  const std::string probe = model("probe.onnx").string();
+  const std::filesystem::path probe = model("probe.onnx");
   ASSERT_EQ(api.CreateSession(env, probe.c_str(), options, &session), nullptr);
   api.ReleaseSessionOptions(options);
   std::size_t inputs = 0;

@@ -1,0 +1,38 @@
+# The Windows build (cmake/mingw-w64.cmake): header-only libraries from the host,
+# the cross-built ones from third_party/mingw, a Wine prefix in the build tree in
+# which the programs and tests run.
+set(WENDLOFT_GUI OFF CACHE BOOL "" FORCE)  # the settings window is the WebView2 backend's
+set(WENDLOFT_BENCH OFF CACHE BOOL "" FORCE)
+# wendloft.exe, the tools and the unit and integration test programs need every
+# platform service's Windows backend; until then the libraries are compiled alone.
+option(WENDLOFT_WINDOWS_PROGRAMS "Link wendloft.exe, the tools and the unit and integration tests" OFF)
+
+# fmt header-only, nlohmann-json: the host's headers, linked into third_party/mingw/include
+# by scripts/setup-windows.sh (the rest of /usr/include must stay out of reach).
+set(mingw_include ${WENDLOFT_MINGW_ROOT}/include)
+foreach(header fmt nlohmann)
+  if(NOT EXISTS ${mingw_include}/${header})
+    message(FATAL_ERROR "${mingw_include}/${header} is missing: run scripts/setup-windows.sh")
+  endif()
+endforeach()
+add_library(fmt::fmt INTERFACE IMPORTED)
+set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${mingw_include}
+  INTERFACE_COMPILE_DEFINITIONS FMT_HEADER_ONLY=1)
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${mingw_include})
+
+# Unicode "W" functions throughout; no min/max macros from <windows.h>.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+
+# The Wine prefix: made once per build tree, without the .NET and HTML engine prompts.
+set(WENDLOFT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+set(wine_environment WINEPREFIX=${WENDLOFT_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
+if(NOT EXISTS ${WENDLOFT_WINEPREFIX}/system.reg)
+  message(STATUS "Creating the Wine prefix ${WENDLOFT_WINEPREFIX}")
+  execute_process(COMMAND env ${wine_environment} wine wineboot -i RESULT_VARIABLE wineboot_result
+    OUTPUT_QUIET ERROR_QUIET)
+  if(NOT wineboot_result EQUAL 0)
+    message(FATAL_ERROR "wineboot -i failed (${wineboot_result})")
+  endif()
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${wine_environment} wine)

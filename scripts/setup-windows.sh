@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries the Windows build links that Debian ships no MinGW-w64
+# build of: libsodium and ICU from Debian's own source packages, GoogleTest from
+# /usr/src/googletest. Everything lands in third_party/mingw (include/, lib/), once;
+# a stamp per library holds the version it was built from, so a new version rebuilds.
+# Header-only libraries (fmt, nlohmann-json) are the host's, linked in by name.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+prefix="$here/third_party/mingw"
+stamps="$prefix/stamps"
+host=x86_64-w64-mingw32
+jobs="$(nproc)"
+mkdir -p "$prefix/include" "$prefix/lib" "$stamps"
+
+installed_version() { dpkg-query -W -f='${Version}' "$1"; }
+is_built() { [ "$(cat "$stamps/$1" 2>/dev/null)" = "$2" ]; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# Each step's output goes to a log, shown when the step fails.
+quietly() {
+  "$@" > "$work/step.log" 2>&1 || { cat "$work/step.log" >&2; echo "setup-windows: failed: $*" >&2; exit 1; }
+}
+
+# Header-only libraries: the host's, alone in the cross include folder.
+for header in fmt nlohmann; do
+  [ -e "$prefix/include/$header" ] || ln -s "/usr/include/$header" "$prefix/include/$header"
+done
+
+# Debian's source packages through a private apt configuration: the machine's own
+# sources stay untouched.
+apt_private=()
+fetch_source() {  # package version -> unpacked source folder in $work/src
+  if [ "${#apt_private[@]}" -eq 0 ]; then
+    local conf="$work/apt"
+    mkdir -p "$conf/sources.list.d" "$conf/lists/partial" "$conf/cache/archives/partial"
+    cat > "$conf/sources.list.d/debian-src.sources" <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    apt_private=(-o APT::Sandbox::User="$(id -un)" -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$conf/sources.list.d"
+      -o "Dir::State::Lists=$conf/lists" -o "Dir::Cache=$conf/cache")
+    quietly apt-get "${apt_private[@]}" update
+  fi
+  mkdir -p "$work/src"
+  (cd "$work/src" && quietly apt-get "${apt_private[@]}" source "$1=$2")
+}
+
+sodium_version="$(installed_version libsodium-dev)"
+if ! is_built libsodium "$sodium_version"; then
+  echo "setup-windows: building libsodium $sodium_version"
+  fetch_source libsodium "$sodium_version"
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'libsodium-*' | head -n 1)"
+  (cd "$src" && quietly ./autogen.sh -s &&
+    quietly ./configure --host=$host CC=$host-gcc-posix --prefix="$prefix" --disable-shared --enable-static &&
+    quietly make -j"$jobs" && quietly make install)
+  echo "$sodium_version" > "$stamps/libsodium"
+fi
+
+icu_version="$(installed_version libicu-dev)"
+if ! is_built icu "$icu_version"; then
+  echo "setup-windows: building ICU $icu_version (native tools, then Windows)"
+  fetch_source icu "$icu_version"
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'icu-*' | head -n 1)/source"
+  native="$work/icu-native" cross="$work/icu-cross"
+  mkdir -p "$native" "$cross" "$prefix/bin"
+  (cd "$native" && quietly "$src/configure" --disable-tests --disable-samples --disable-extras &&
+    quietly make -j"$jobs")
+  (cd "$cross" && quietly "$src/configure" --host=$host CC=$host-gcc-posix CXX=$host-g++-posix \
+      --prefix="$prefix" --with-cross-build="$native" --enable-static --disable-shared \
+      --disable-tools --disable-tests --disable-samples --disable-extras &&
+    quietly make -j"$jobs" && quietly make install)
+  # The data library installs beside the programs, and the static libraries carry an
+  # "s" the .pc files do not name: both go where and as the linker looks for them.
+  mv "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
+  for part in uc in io dt; do mv "$prefix/lib/libsicu$part.a" "$prefix/lib/libicu$part.a"; done
+  echo "$icu_version" > "$stamps/icu"
+fi
+
+gtest_version="$(installed_version googletest)"
+if ! is_built googletest "$gtest_version"; then
+  echo "setup-windows: building GoogleTest $gtest_version"
+  quietly cmake -S /usr/src/googletest -B "$work/googletest" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix"
+  quietly cmake --build "$work/googletest" -j"$jobs"
+  quietly cmake --install "$work/googletest"
+  echo "$gtest_version" > "$stamps/googletest"
+fi
+echo "setup-windows: libraries present in third_party/mingw"
