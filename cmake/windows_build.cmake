@@ -21,8 +21,8 @@ set_target_properties(fmt::fmt PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${mingw_
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${mingw_include})
 
-# Unicode "W" functions throughout; no min/max macros from <windows.h>.
-add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0A00)
+# Unicode "W" functions throughout; no min/max macros from <windows.h>; Windows 10 APIs.
+add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00)
 
 # The Wine prefix: made once per build tree, without the .NET and HTML engine prompts.
 set(WENDLOFT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
@@ -35,4 +35,6 @@ if(NOT EXISTS ${WENDLOFT_WINEPREFIX}/system.reg)
     message(FATAL_ERROR "wineboot -i failed (${wineboot_result})")
   endif()
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${wine_environment} wine)
+# Every Windows program of the build runs through the test session's runner.
+set(WENDLOFT_WINE_SESSION ${CMAKE_SOURCE_DIR}/cmake/wine_session.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${WENDLOFT_WINE_SESSION} run ${CMAKE_BINARY_DIR})

@@ -1,17 +1,17 @@
 # Tests of the Windows build run under Wine, each case its own process.
-# The "wine" fixture starts the prefix's server and its system services first and
-# keeps them warm for the whole run (the server ends by itself two minutes after its
-# last client): each test process then costs a fraction of a second. Started here,
-# the services hold no test's output open (ctest would wait for them to end).
-set(wine_start "wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]")  # 2: it already runs
-string(APPEND wine_start " && wine wineboot < /dev/null > /dev/null 2>&1")
-add_test(NAME wine.server COMMAND sh -c "${wine_start}")
-set_tests_properties(wine.server PROPERTIES FIXTURES_SETUP wine LABELS wine
-  ENVIRONMENT "WINEPREFIX=${WENDLOFT_WINEPREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=")
-set(WENDLOFT_WINE_TEST_ENVIRONMENT "WINEPREFIX=${WENDLOFT_WINEPREFIX};WINEDEBUG=-all")
+# The "wine" fixture starts the session first (a private X screen, the prefix's
+# server and system services, kept warm for the whole run: each test process then
+# costs a fraction of a second) and stops it after the last test.
+add_test(NAME wine.session_start COMMAND sh ${WENDLOFT_WINE_SESSION} start ${CMAKE_BINARY_DIR})
+add_test(NAME wine.session_stop COMMAND sh ${WENDLOFT_WINE_SESSION} stop ${CMAKE_BINARY_DIR})
+set_tests_properties(wine.session_start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 60)
+set_tests_properties(wine.session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 60)
 
 # Test sources that check Linux backends or drive Linux-only peers (X11 screens,
 # D-Bus, the local server as a child process) are left out of the Windows programs.
+# Tests of Windows backends that need backends still being written (files, clock,
+# environment: core's log and data folder) join once those are in.
+set(WENDLOFT_LINUX_ONLY_TESTS_windows display_capture_test http_test local_pipe_test)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})
   set(excluded ${WENDLOFT_LINUX_ONLY_TESTS_${folder}})
