@@ -9,9 +9,6 @@ set_tests_properties(wine.session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS w
 
 # Test sources that check Linux backends or drive Linux-only peers (X11 screens,
 # D-Bus, the local server as a child process) are left out of the Windows programs.
-# Tests of Windows backends that need backends still being written (files, clock,
-# environment: core's log and data folder) join once those are in.
-set(WENDLOFT_LINUX_ONLY_TESTS_windows display_capture_test http_test local_pipe_test)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})
   set(excluded ${WENDLOFT_LINUX_ONLY_TESTS_${folder}})

@@ -125,9 +125,12 @@ void ScriptedHttpServer::serve(SOCKET client) {
 }
 
 void ScriptedHttpServer::answer(SOCKET client) {
-  // A client that sends no request head in time (a TLS handshake, say) is dropped.
+  // A client that sends no request head in time (a TLS handshake, say) is dropped,
+  // and so is one that stops reading a long reply: under Wine a shutdown does not
+  // wake a send that waits for room, and the server's end would wait for it.
   const DWORD patience_ms = 2'000;
   ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&patience_ms), sizeof patience_ms);
+  ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&patience_ms), sizeof patience_ms);
   std::string received;
   char buffer[16384];
   std::size_t head_end = std::string::npos;
