@@ -34,7 +34,11 @@ bool entry_exists(const fs::path& path) {
   return fs::symlink_status(path, error).type() != fs::file_type::not_found && !error;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string result(text.size() + 2, '"');
+  text.copy(result.data() + 1, text.size());
+  return result;
+}
 
 void start_thread(std::string name, platform::ThreadPriority priority, std::move_only_function<void()> body) {
   if (!platform::start_named_thread(std::move(name), priority, std::move(body))) panic("thread");

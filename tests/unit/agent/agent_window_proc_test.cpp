@@ -195,7 +195,9 @@ TEST_F(AgentWindowProcTest, StartAddsTheTrayIconThenOpensTheSettingsWhenTheUserH
     proc.start(agent);
     EXPECT_EQ(host.tray_.calls, std::vector<std::string>{"add"}) << c.name;
     EXPECT_EQ(host.settings_opened, c.settings_opened) << c.name;
-    if (c.settings_opened) EXPECT_EQ(host.tray_calls_at_settings, std::vector<std::string>{"add"}) << c.name;
+    if (c.settings_opened) {
+      EXPECT_EQ(host.tray_calls_at_settings, std::vector<std::string>{"add"}) << c.name;
+    }
   }
 }
 

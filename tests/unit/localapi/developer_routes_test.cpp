@@ -97,7 +97,9 @@ TEST_F(PutDeveloperTest, MergesCleansAndStoresOnlyARealChange) {
     EXPECT_EQ(checks, c.models_checks) << c.name;
     EXPECT_EQ(std::filesystem::exists(data() / "state.json"), changes) << c.name;
     EXPECT_EQ(log_text().size() > log_before, changes) << c.name;
-    if (changes) EXPECT_EQ(load_state(data() / "state.json").developer, expected) << c.name;
+    if (changes) {
+      EXPECT_EQ(load_state(data() / "state.json").developer, expected) << c.name;
+    }
   }
 }
 

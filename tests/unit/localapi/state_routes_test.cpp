@@ -22,8 +22,10 @@ TEST_F(StateRoutesTest, TuningResetKeepsOnlyMeteredDownloads) {
     developer.neutral_overrules_from = 0.7;
     developer.log_regions = true;
     reset_tuning_overrides(host);
-    EXPECT_EQ(host.state_value.developer, Developer{.metered_downloads = metered});
-    EXPECT_EQ(saved().developer, Developer{.metered_downloads = metered});
+    Developer expected;
+    expected.metered_downloads = metered;
+    EXPECT_EQ(host.state_value.developer, expected);
+    EXPECT_EQ(saved().developer, expected);
   }
   EXPECT_NE(log_text().find("developer-reset-tuning"), std::string::npos);
 }

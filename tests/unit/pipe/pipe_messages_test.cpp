@@ -42,7 +42,9 @@ TEST(RequestCodec, ReadsBothFormsAndRejectsWhatIsNoRequest) {
   for (const auto& c : cases) {
     const auto request = read_request(c.bytes);
     ASSERT_EQ(request.has_value(), c.reads) << c.name;
-    if (request) EXPECT_EQ(body_text(request->body), c.body) << c.name;
+    if (request) {
+      EXPECT_EQ(body_text(request->body), c.body) << c.name;
+    }
   }
 }
 
@@ -84,7 +86,9 @@ TEST(ResponseCodec, ReadsBothFormsWithinTheStatusRange) {
   for (const auto& c : cases) {
     const auto response = read_response(c.bytes);
     ASSERT_EQ(response.has_value(), c.reads) << c.name;
-    if (response) EXPECT_EQ(response->status, c.status) << c.name;
+    if (response) {
+      EXPECT_EQ(response->status, c.status) << c.name;
+    }
   }
 }
 

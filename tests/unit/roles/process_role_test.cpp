@@ -7,6 +7,10 @@
 namespace wendloft {
 namespace {
 
+ProcessRole role(RoleKind kind, bool reports = false, std::string callback_url = {}) {
+  return ProcessRole{kind, reports, std::move(callback_url)};
+}
+
 TEST(ChooseRole, RulesGoInOrderWhateverTheArgumentsPositions) {
   struct Case {
     const char* name;
@@ -14,21 +18,21 @@ TEST(ChooseRole, RulesGoInOrderWhateverTheArgumentsPositions) {
     ProcessRole role;
   };
   const Case cases[] = {
-      {"none", {}, {RoleKind::agent}},
-      {"unknown", {"--verbose", "x"}, {RoleKind::agent}},
-      {"reports alone", {"--reports"}, {RoleKind::agent}},
-      {"bare scheme", {"wendloft:"}, {RoleKind::sign_in_handoff, false, "wendloft:"}},
-      {"callback", {"wendloft://auth?code=1"}, {RoleKind::sign_in_handoff, false, "wendloft://auth?code=1"}},
-      {"scheme in other case", {"Wendloft:x"}, {RoleKind::agent}},
-      {"no colon", {"wendloft"}, {RoleKind::agent}},
-      {"uninstall then callback", {"--uninstall", "wendloft:x"}, {RoleKind::sign_in_handoff, false, "wendloft:x"}},
-      {"callback then uninstall", {"wendloft:x", "--uninstall"}, {RoleKind::sign_in_handoff, false, "wendloft:x"}},
-      {"uninstall over update", {"--stop-for-update", "--uninstall"}, {RoleKind::uninstall}},
-      {"update over settings", {"--settings", "--stop-for-update"}, {RoleKind::stop_for_update}},
-      {"settings", {"--settings"}, {RoleKind::settings}},
-      {"reports after settings", {"--settings", "--reports"}, {RoleKind::settings, true}},
-      {"reports before settings", {"--reports", "--settings"}, {RoleKind::settings, true}},
-      {"options in other case", {"--Settings", "--UNINSTALL"}, {RoleKind::agent}},
+      {"none", {}, role(RoleKind::agent)},
+      {"unknown", {"--verbose", "x"}, role(RoleKind::agent)},
+      {"reports alone", {"--reports"}, role(RoleKind::agent)},
+      {"bare scheme", {"wendloft:"}, role(RoleKind::sign_in_handoff, false, "wendloft:")},
+      {"callback", {"wendloft://auth?code=1"}, role(RoleKind::sign_in_handoff, false, "wendloft://auth?code=1")},
+      {"scheme in other case", {"Wendloft:x"}, role(RoleKind::agent)},
+      {"no colon", {"wendloft"}, role(RoleKind::agent)},
+      {"uninstall then callback", {"--uninstall", "wendloft:x"}, role(RoleKind::sign_in_handoff, false, "wendloft:x")},
+      {"callback then uninstall", {"wendloft:x", "--uninstall"}, role(RoleKind::sign_in_handoff, false, "wendloft:x")},
+      {"uninstall over update", {"--stop-for-update", "--uninstall"}, role(RoleKind::uninstall)},
+      {"update over settings", {"--settings", "--stop-for-update"}, role(RoleKind::stop_for_update)},
+      {"settings", {"--settings"}, role(RoleKind::settings)},
+      {"reports after settings", {"--settings", "--reports"}, role(RoleKind::settings, true)},
+      {"reports before settings", {"--reports", "--settings"}, role(RoleKind::settings, true)},
+      {"options in other case", {"--Settings", "--UNINSTALL"}, role(RoleKind::agent)},
   };
   for (const Case& c : cases) EXPECT_EQ(choose_role(c.arguments), c.role) << c.name;
 }
