@@ -46,7 +46,7 @@ class AgentSyncProcessTest : public test::AgentProcessFixture {
     ASSERT_TRUE(store_device_token(platform::system_data_protection(), device_token));
     EventQueue queue = load_queue(data() / "queue.json");
     for (const char* id : {"11111111-1111-4111-8111-111111111111", "22222222-2222-4222-8222-222222222222"}) {
-      push_event(queue, OutgoingEvent{id, "2026-12-21T05:00:00.000Z", "example.com", "sexual", 0.7, "digest"});
+      push_event(queue, OutgoingEvent{id, "2026-12-21T05:00:00.000Z", "example.com", "sexual", 0.7, "digest", {}, {}, {}, {}, {}});
     }
   }
   // The server's tuning (two values out of range) and a first-stage model.
