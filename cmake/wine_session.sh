@@ -1,7 +1,8 @@
 #!/bin/sh
-# The Windows tests' session: a private X screen (Xvfb) and the build's Wine prefix
-# with its server and system services, started before the tests and stopped after
-# them (ctest fixture), and the runner every Windows program of the build goes through.
+# The Windows tests' session: a private X screen (Xvfb), the build's Wine prefix with
+# its server and system services, and the Linux build's local server, started before
+# the tests and stopped after them (ctest fixture), and the runner every Windows
+# program of the build goes through.
 #   wine_session.sh start BUILD | stop BUILD | run BUILD PROGRAM [ARGS...]
 set -eu
 action="$1" build="$2"
@@ -13,6 +14,8 @@ case "$action" in
   run)
     # On the session's screen while it runs; without one (test discovery) none is needed.
     if [ -f "$session/display" ]; then DISPLAY=":$(cat "$session/display")"; export DISPLAY; fi
+    # The local server the WinHTTP tests talk to, when the session started one.
+    if [ -s "$session/devserver.url" ]; then WENDLOFT_DEVSERVER_URL="$(cat "$session/devserver.url")"; export WENDLOFT_DEVSERVER_URL; fi
     exec wine "$@"
     ;;
   start)
@@ -34,12 +37,29 @@ case "$action" in
     # started here so that they hold no test's output open (ctest waits for those).
     wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]  # 2: it already runs
     wine wineboot < /dev/null > /dev/null 2>&1
+    # The Linux build's local server on a free loopback port, when that build has one
+    # (WENDLOFT_LINUX_BUILD_DIR, else the source tree's build/); stopped by its id.
+    devserver="${WENDLOFT_LINUX_BUILD_DIR:-$(dirname "$0")/../build}/bin/wendloft-devserver"
+    rm -f "$session/devserver.url"
+    if [ -x "$devserver" ]; then
+      rm -rf "$session/devserver-data"
+      mkdir -p "$session/devserver-data"
+      setsid "$devserver" --port 0 --data "$session/devserver-data" < /dev/null > "$session/devserver.log" 2>&1 &
+      echo $! > "$session/devserver.pid"
+      for _ in $(seq 100); do
+        grep -q '^listening ' "$session/devserver.log" && break
+        sleep 0.1
+      done
+      sed -n 's/^listening \([^ ]*\) .*/\1/p' "$session/devserver.log" | head -n 1 > "$session/devserver.url"
+      [ -s "$session/devserver.url" ] || { cat "$session/devserver.log" >&2; exit 1; }
+    fi
     ;;
   stop)
-    # Only what this session started: the prefix's Wine processes and its Xvfb.
+    # Only what this session started: the prefix's Wine processes, its Xvfb and its local server.
     wineserver -k > /dev/null 2>&1 || true
     if [ -f "$session/xvfb.pid" ]; then kill "$(cat "$session/xvfb.pid")" 2> /dev/null || true; fi
-    rm -f "$session/display" "$session/xvfb.pid"
+    if [ -f "$session/devserver.pid" ]; then kill "$(cat "$session/devserver.pid")" 2> /dev/null || true; fi
+    rm -f "$session/display" "$session/xvfb.pid" "$session/devserver.pid" "$session/devserver.url"
     ;;
   *)
     echo "usage: wine_session.sh start|stop|run BUILD ..." >&2
