@@ -3,9 +3,9 @@
 # which the programs and tests run.
 set(WENDLOFT_GUI OFF CACHE BOOL "" FORCE)  # the settings window is the WebView2 backend's
 set(WENDLOFT_BENCH OFF CACHE BOOL "" FORCE)
-# wendloft.exe, the tools and the unit and integration test programs need every
-# platform service's Windows backend; until then the libraries are compiled alone.
-option(WENDLOFT_WINDOWS_PROGRAMS "Link wendloft.exe, the tools and the unit and integration tests" OFF)
+# wendloft.exe, the tools and the unit and integration test programs (OFF: the
+# libraries and the Windows backends' tests alone).
+option(WENDLOFT_WINDOWS_PROGRAMS "Link wendloft.exe, the tools and the unit and integration tests" ON)
 
 # fmt header-only, nlohmann-json: the host's headers, linked into third_party/mingw/include
 # by scripts/setup-windows.sh (the rest of /usr/include must stay out of reach).

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "core/files/data_folder.hpp"
 #include "core/log/log.hpp"
@@ -76,6 +78,8 @@ TEST(DataFolder, AnEmptyOrRelativeLocalAppDataCountsAsUnset) {
   }
 }
 
+// Access bits and the umask are POSIX; the Windows backend's owner-only DACLs have tests of their own.
+#ifndef _WIN32
 unsigned mode_of(const fs::path& path) {
   struct stat info {};
   ::stat(path.c_str(), &info);
@@ -122,6 +126,8 @@ TEST(DataFolder, LooseFoldersAndLogsOfOlderRunsAreTightened) {
     EXPECT_TRUE(test::read_file(base / name / "wendloft.log").starts_with("old line\n")) << name;
   }
 }
+
+#endif
 
 TEST(DataFolder, WithoutAnyBaseUsesTheTemporaryFolder) {
   test::TempFolder temp;

@@ -2,6 +2,7 @@
 
 #include "core/onnx/environment.hpp"
 #include "platform/environment.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/fake_library_loader.hpp"
 #include "support/temp_folder.hpp"
 
@@ -40,15 +41,20 @@ TEST(OnnxEnvironment, ReportsWhyNoLibraryCouldBeLoaded) {
   loader.refused = {folder / ONNX_RUNTIME_LIBRARY, ONNX_RUNTIME_LIBRARY};
   auto environment = create_onnx_environment(loader, folder.path());
   ASSERT_FALSE(environment);
-  EXPECT_NE(environment.error().find((folder / ONNX_RUNTIME_LIBRARY).string()), std::string::npos) << environment.error();
-  EXPECT_NE(environment.error().find("; libonnxruntime.so.1: cannot open"), std::string::npos) << environment.error();
+  const std::string& error = environment.error();
+  EXPECT_NE(error.find(platform::path_to_utf8(folder / ONNX_RUNTIME_LIBRARY)), std::string::npos) << error;
+  EXPECT_NE(error.find(std::string("; ") + ONNX_RUNTIME_LIBRARY + ": cannot open"), std::string::npos) << error;
 
   // A library without the runtime's entry point.
   test::FakeLibraryLoader wrong;
+#ifdef _WIN32
+  wrong.redirects[folder / ONNX_RUNTIME_LIBRARY] = "kernel32.dll";
+#else
   wrong.redirects[folder / ONNX_RUNTIME_LIBRARY] = "libm.so.6";
+#endif
   auto not_runtime = create_onnx_environment(wrong, folder.path());
   ASSERT_FALSE(not_runtime);
-  EXPECT_EQ(not_runtime.error(), "libonnxruntime.so.1 has no OrtGetApiBase");
+  EXPECT_EQ(not_runtime.error(), std::string(ONNX_RUNTIME_LIBRARY) + " has no OrtGetApiBase");
 }
 
 TEST(OnnxEnvironment, ProcessEnvironmentIsMadeOnce) {

@@ -301,7 +301,11 @@ TEST_F(EventQueueTest, AFileThatCannotBeReadStaysInPlaceAndIsNeverOverwritten) {
        [&] { fs::permissions(queue_file(), fs::perms::owner_read | fs::perms::owner_write); }},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    if (std::string(c.name) == "no access to the file") continue;  // permission bits do not stop reading here
+#else
     if (std::string(c.name) == "no access to the file" && ::geteuid() == 0) continue;  // root reads it anyway
+#endif
     fs::remove_all(queue_file());
     c.block();
     EventQueue queue = load_queue(queue_file());

@@ -74,6 +74,8 @@ TEST(WindowsVersionLabel, UbrOfAnotherTypeCountsAsZero) {
   EXPECT_EQ(windows_version_label(registry), "Windows 11 (22631.0)");
 }
 
+// The Linux backend's stand-ins; the Windows registry has tests of its own.
+#ifndef _WIN32
 TEST(LinuxRegistry, MachineIdStandsInForTheMachineGuid) {
   auto& registry = platform::system_registry();
   const auto guid = read_hklm_string(registry, CRYPTOGRAPHY_KEY, "MachineGuid");
@@ -89,6 +91,7 @@ TEST(LinuxRegistry, MachineIdStandsInForTheMachineGuid) {
   EXPECT_FALSE(read_hklm_dword(registry, CURRENT_VERSION_KEY, "UBR"));
   EXPECT_EQ(windows_version_label(registry), "Windows 10 (0.0)");
 }
+#endif
 
 }  // namespace
 }  // namespace wendloft
