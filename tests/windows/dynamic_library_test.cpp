@@ -4,8 +4,8 @@
 
 #include "platform/dynamic_library.hpp"
 #include "platform/environment.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/windows/windows_dynamic_library.hpp"
-#include "platform/windows/windows_text.hpp"
 #include "support/temp_folder.hpp"
 
 // Exported by this test program, which the tests load again as a library
@@ -20,15 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path utf8_path(const std::string& text) { return win32::to_wide(text); }
-
 // A loaded library cannot be deleted, so a folder may outlive its test.
 constexpr auto kReplace = fs::copy_options::overwrite_existing;
 
 class WindowsLibraryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(utf8_path(executable_path()), folder / "probe.dll", kReplace);
+    fs::copy_file(platform::path_from_utf8(executable_path()), folder / "probe.dll", kReplace);
     ::GetCurrentDirectoryW(MAX_PATH, previous_folder_);
   }
   void TearDown() override { ::SetCurrentDirectoryW(previous_folder_); }

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/environment.hpp"
-#include "platform/windows/windows_text.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/scoped_env.hpp"
 
 namespace wendloft::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path utf8_path(const std::string& text) { return win32::to_wide(text); }
 
 // Sets a variable through the system itself, which also allows an empty value.
 class SystemVariable {
@@ -44,7 +42,7 @@ TEST(WindowsEnvironment, FoldersAreAbsoluteExistingFolders) {
 }
 
 TEST(WindowsEnvironment, TheExecutableIsThisProgramInItsFolder) {
-  const fs::path exe = utf8_path(executable_path());
+  const fs::path exe = platform::path_from_utf8(executable_path());
   EXPECT_TRUE(fs::is_regular_file(exe)) << exe;
   EXPECT_EQ(exe.extension(), ".exe");
   EXPECT_EQ(exe.parent_path(), program_folder());
@@ -62,7 +60,7 @@ TEST(WindowsEnvironment, ComputerNameFromTheVariableElseFromTheSystem) {
   test::ScopedEnv unset("COMPUTERNAME", std::nullopt);
   const auto name = computer_name();
   ASSERT_TRUE(name);
-  EXPECT_EQ(utf8_path(*name), fs::path(system_name));
+  EXPECT_EQ(platform::path_from_utf8(*name), fs::path(system_name));
 }
 
 }  // namespace

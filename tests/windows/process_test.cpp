@@ -8,6 +8,7 @@
 #include "platform/environment.hpp"
 #include "platform/process_image.hpp"
 #include "platform/process_spawn.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/windows/windows_text.hpp"
 #include "support/temp_folder.hpp"
 
@@ -15,8 +16,6 @@ namespace wendloft::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path utf8_path(const std::string& text) { return win32::to_wide(text); }
 
 // The child side: this program started again, writing the arguments that
 // Windows's own parser reads from its command line, one a line.
@@ -36,7 +35,7 @@ TEST(WindowsSpawnChild, WriteArguments) {
 class WindowsSpawnTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(utf8_path(executable_path()), folder / "wendloft-path-probe.exe");
+    fs::copy_file(platform::path_from_utf8(executable_path()), folder / "wendloft-path-probe.exe");
     ::SetEnvironmentVariableW(L"WENDLOFT_TEST_ARGUMENTS_FILE", arguments_file().c_str());
   }
   void TearDown() override { ::SetEnvironmentVariableW(L"WENDLOFT_TEST_ARGUMENTS_FILE", nullptr); }
@@ -62,7 +61,7 @@ TEST_F(WindowsSpawnTest, ABareNameIsFoundOnPathAndTheChildReadsEveryArgumentBack
   auto started = spawn_detached(argv);
   ::SetEnvironmentVariableW(L"PATH", previous_path);
   ASSERT_TRUE(started) << started.error();
-  std::string expected = win32::to_utf8((folder / "wendloft-path-probe.exe").native()) + "\n";
+  std::string expected = platform::path_to_utf8(folder / "wendloft-path-probe.exe") + "\n";
   for (std::size_t i = 1; i < argv.size(); ++i) expected += argv[i] + "\n";
   EXPECT_EQ(child_arguments(), expected);
 }
@@ -77,7 +76,7 @@ TEST_F(WindowsSpawnTest, NoProgramOrOneOnlyInTheWorkingFolderIsAnError) {
   EXPECT_NE(in_working_folder.error().find("not found"), std::string::npos) << in_working_folder.error();
   EXPECT_FALSE(spawn_detached({}));
   EXPECT_FALSE(spawn_detached({""}));
-  auto missing = spawn_detached({win32::to_utf8((folder / "missing.exe").native())});
+  auto missing = spawn_detached({platform::path_to_utf8(folder / "missing.exe")});
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().rfind("CreateProcessW: ", 0), 0u) << missing.error();
 }
@@ -85,7 +84,7 @@ TEST_F(WindowsSpawnTest, NoProgramOrOneOnlyInTheWorkingFolderIsAnError) {
 TEST(WindowsProcessImages, AProcessImageIsItsExecutableAndAnEndedProcessHasNone) {
   const auto own = system_process_images().image_path(::GetCurrentProcessId());
   ASSERT_TRUE(own);
-  EXPECT_TRUE(fs::equivalent(utf8_path(*own), utf8_path(executable_path()))) << *own;
+  EXPECT_TRUE(fs::equivalent(platform::path_from_utf8(*own), platform::path_from_utf8(executable_path()))) << *own;
   EXPECT_FALSE(system_process_images().image_path(0xFFFFFFF0u));
 }
 

@@ -4,7 +4,7 @@
 
 #include "platform/environment.hpp"
 #include "platform/runtime_folder.hpp"
-#include "platform/windows/windows_text.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class WindowsRuntimeFolderTest : public ::testing::Test {
  protected:
   test::TempFolder temp;
-  test::ScopedEnv tmp{"TMP", win32::to_utf8(temp.path().native())};
+  test::ScopedEnv tmp{"TMP", platform::path_to_utf8(temp.path())};
 };
 
 TEST_F(WindowsRuntimeFolderTest, TheFolderIsMadeInTheUsersTemporaryFolderAndFoundAgain) {

@@ -7,15 +7,13 @@
 
 #include "platform/environment.hpp"
 #include "platform/stop_signals.hpp"
-#include "platform/windows/windows_text.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wendloft::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path utf8_path(const std::string& text) { return win32::to_wide(text); }
 
 wchar_t exit_note[MAX_PATH] = {};
 
@@ -31,7 +29,7 @@ TEST(WindowsEndProcess, TheProcessEndsWithTheCodeAndNoExitHandlerRuns) {
   test::TempFolder folder;
   const fs::path note = folder / "note.txt";
   ::SetEnvironmentVariableW(L"WENDLOFT_TEST_EXIT_NOTE", note.c_str());
-  const std::wstring exe = utf8_path(executable_path()).native();
+  const std::wstring exe = platform::path_from_utf8(executable_path()).native();
   std::wstring line = L"\"" + exe + L"\" --gtest_filter=WindowsEndProcessChild.*";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
