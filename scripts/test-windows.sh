@@ -6,6 +6,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${WENDLOFT_WINDOWS_BUILD_DIR:-$here/build-windows}"
 jobs="$(nproc)"
 export no_proxy="127.0.0.1,localhost,::1" NO_PROXY="127.0.0.1,localhost,::1"
+# The tests' local server is the Linux build's (scripts/test.sh builds it).
+export WENDLOFT_LINUX_BUILD_DIR="${WENDLOFT_LINUX_BUILD_DIR:-${WENDLOFT_BUILD_DIR:-$here/build}}"
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" > "$build.configure.log" 2>&1 \
