@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -133,6 +135,40 @@ std::optional<int> BackgroundProgram::wait_for(std::chrono::milliseconds limit) 
   return std::nullopt;
 }
 
+std::vector<int> child_process_ids() {
+  std::vector<int> children;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(::getpid()) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    std::ifstream in(task.path() / "children");
+    for (int pid; in >> pid;) children.push_back(pid);
+  }
+  return children;
+}
+
 void become_subreaper() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+void stop_children_except(const std::vector<int>& keep, std::chrono::milliseconds patience) {
+  const auto others = [&] {
+    std::vector<int> found;
+    for (const int pid : child_process_ids())
+      if (std::find(keep.begin(), keep.end(), pid) == keep.end()) found.push_back(pid);
+    return found;
+  };
+  const auto kill_after = std::chrono::steady_clock::now() + patience;
+  std::vector<int> signalled;
+  for (std::vector<int> left = others(); !left.empty(); left = others()) {
+    const bool forceful = std::chrono::steady_clock::now() >= kill_after;
+    for (const int pid : left) {
+      if (forceful) {
+        ::kill(pid, SIGKILL);
+      } else if (std::find(signalled.begin(), signalled.end(), pid) == signalled.end()) {
+        ::kill(pid, SIGTERM);
+        signalled.push_back(pid);
+      }
+      ::waitpid(pid, nullptr, WNOHANG);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 }  // namespace wendloft::test

@@ -51,8 +51,17 @@ class BackgroundProgram {
   std::string pending_;
 };
 
+// The ids of this process's living or unreaped children.
+std::vector<int> child_process_ids();
+
 // Makes this process the reaper of its orphaned descendants (a program's own
 // children that outlive it), so a test can find and stop them by id.
 void become_subreaper();
+
+// Stops, by id, every child of this process but those in `keep`, round after round
+// until none is left: orphans of a stopped child become a subreaper's children in
+// turn. SIGTERM first, SIGKILL for those that outlast `patience`.
+void stop_children_except(const std::vector<int>& keep,
+                          std::chrono::milliseconds patience = std::chrono::seconds(10));
 
 }  // namespace wendloft::test

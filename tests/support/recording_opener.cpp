@@ -51,14 +51,4 @@ std::vector<std::vector<std::string>> RecordingOpener::wait_for_calls(std::size_
   return recorded;
 }
 
-std::vector<int> child_process_ids() {
-  std::vector<int> children;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(::getpid()) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
-    std::ifstream in(task.path() / "children");
-    for (int pid; in >> pid;) children.push_back(pid);
-  }
-  return children;
-}
-
 }  // namespace wendloft::test

@@ -27,7 +27,4 @@ class RecordingOpener {
   ScopedEnv path_;
 };
 
-// The ids of this process's living or unreaped children.
-std::vector<int> child_process_ids();
-
 }  // namespace wendloft::test

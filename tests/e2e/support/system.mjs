@@ -13,9 +13,12 @@ export { bin, waitFor };
 const execFileAsync = promisify(execFile);
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Processes still running when node ends, whatever ended it: killed by their PID.
+// Processes still running when node ends, whatever ended it: killed by their PID, with
+// those that a system's programs started in turn.
 const running = new Set();
+const liveSystems = new Set();
 process.once('exit', () => {
+  for (const system of liveSystems) for (const pid of system.ownProcesses()) running.add(pid);
   for (const pid of running) {
     try { process.kill(pid, 'SIGKILL'); } catch { /* already gone */ }
   }
@@ -33,6 +36,7 @@ export class System extends Stack {
   constructor(options = {}) {
     super(options);
     this.agentProcesses = [];
+    liveSystems.add(this);
   }
 
   // --- the X server --------------------------------------------------------
@@ -282,20 +286,34 @@ export class System extends Stack {
     return `--- agent log\n${this.log()}\n--- agent stderr\n${agentErrors}\n--- server\n${(this.serverLines || []).join('\n')}\n`;
   }
 
-  async stop() {
-    for (const child of this.agentProcesses) await stopProcess(child);
-    // What the agent started and left running (the settings window) goes by its PID too.
-    for (const pid of this.ownProcesses()) {
-      try { process.kill(pid, 'SIGTERM'); } catch { /* gone */ }
-    }
-    await waitFor(() => this.ownProcesses().length === 0, 5000, 'the agent\'s processes to end').catch(() => {
-      for (const pid of this.ownProcesses()) {
-        try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+  // Ends what the agent started and left running (the settings window, and an agent a
+  // settings window started in turn) by its PID, round after round until none is left:
+  // SIGTERM first, SIGKILL after 5 s. Throws when something still runs after 30 s.
+  async stopOwnProcesses() {
+    const started = Date.now();
+    const signalled = new Set();
+    for (let left = this.ownProcesses(); left.length; left = this.ownProcesses()) {
+      const waited = Date.now() - started;
+      if (waited > 30000) throw new Error(`processes ${left.join(' ')} did not end`);
+      for (const pid of left) {
+        if (waited < 5000 && signalled.has(pid)) continue;
+        signalled.add(pid);
+        try { process.kill(pid, waited < 5000 ? 'SIGTERM' : 'SIGKILL'); } catch { /* gone */ }
       }
-    });
-    await stopProcess(this.windowProcess);
-    await stopProcess(this.screenProcess);
-    await super.stop();
+      await sleep(50);
+    }
+  }
+
+  async stop() {
+    try {
+      for (const child of this.agentProcesses) await stopProcess(child);
+      await this.stopOwnProcesses();
+    } finally {
+      await stopProcess(this.windowProcess);
+      await stopProcess(this.screenProcess);
+      await super.stop();
+      liveSystems.delete(this);
+    }
   }
 }
 

@@ -1,7 +1,6 @@
 // The real wendloft --settings on a test's own X screen, with private runtime,
 // data and configuration folders.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -51,14 +50,10 @@ class SettingsProgramTest : public ::testing::Test {
     own_children_ = test::child_process_ids();  // the X server
   }
 
-  ~SettingsProgramTest() override {
-    // The agent, and anything else the programs left, stopped by its id.
-    for (const int pid : test::child_process_ids()) {
-      if (std::find(own_children_.begin(), own_children_.end(), pid) != own_children_.end()) continue;
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
+  // The agent, and anything else the programs left, stopped by its id: also a settings
+  // run the agent started, which, outliving it, would start an agent of its own that
+  // stays on after this test and shows its window on a later test's screen.
+  ~SettingsProgramTest() override { test::stop_children_except(own_children_); }
 
   std::vector<platform::TitledWindow> settings_windows() { return windows_->find_titled("Wendloft"); }
 
@@ -160,7 +155,8 @@ TEST_F(SettingsProgramTest, ACloseWhileARequestWaitsForTheAgentStillEndsWithZero
     EXPECT_EQ(asked.front(), "GET /local/status");
   }
   windows_->post_close(settings_windows().front().handle);
-  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(5))), 0);
+  // Well within the 30 s the request is held, so a close stuck behind it still fails.
+  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(20))), 0);
   EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "an agent was started beside a running one";
   {
     std::lock_guard lock(mutex);

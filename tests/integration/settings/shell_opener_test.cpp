@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/process_spawn.hpp"
+#include "support/child_process.hpp"
 #include "support/recording_opener.hpp"
 
 namespace wendloft {
