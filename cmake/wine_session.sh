@@ -21,6 +21,11 @@ case "$action" in
   start)
     mkdir -p "$session"
     rm -f "$session/display"
+    # A session started again without a stop in between (ctest --repeat) ends its
+    # screen and server first.
+    for pid_file in "$session/xvfb.pid" "$session/devserver.pid"; do
+      if [ -f "$pid_file" ]; then kill "$(cat "$pid_file")" 2> /dev/null || true; fi
+    done
     # Xvfb writes its display number once it accepts clients; it is stopped by its id.
     setsid Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3> "$session/display.new" \
       < /dev/null > "$session/xvfb.log" 2>&1 &
