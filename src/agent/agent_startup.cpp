@@ -16,6 +16,7 @@
 #include "core/registry/machine_registry.hpp"
 #include "core/token/device_token.hpp"
 #include "core/version.hpp"
+#include "platform/dpi_awareness.hpp"
 #include "platform/instance_lock.hpp"
 #include "platform/local_pipe.hpp"
 #include "platform/process_priority.hpp"
@@ -137,6 +138,7 @@ int run_agent() {
     open_settings_window();
     return 0;
   }
+  platform::make_per_monitor_dpi_aware();
   migrate_data_folder();
   platform::enter_efficiency_mode();
 

@@ -15,7 +15,9 @@ void complete_onboarding(SessionHost& host) {
 void reset_tuning_overrides(SessionHost& host) {
   std::lock_guard lock(host.state_lock());
   Developer& developer = host.state().developer;
-  developer = Developer{.metered_downloads = developer.metered_downloads};
+  const bool metered_downloads = developer.metered_downloads;
+  developer = Developer{};
+  developer.metered_downloads = metered_downloads;
   save_state(host.state());
   log_line("developer-reset-tuning");
 }
