@@ -2,7 +2,7 @@
 // folders of its own, and wendloft-webhost with a recording xdg-open first on PATH.
 // Everything is stopped by its PID.
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, existsSync, chmodSync, rmSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, writeFileSync, readFileSync, readdirSync, existsSync, chmodSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { once } from 'node:events';
@@ -171,11 +171,48 @@ export class Stack {
     return join(this.root, 'local', 'Wendloft', 'wendloft.log');
   }
 
+  // PIDs of every process started with this stack's folders (the agent, the settings
+  // window it opened, hand-off runs), read from /proc.
+  ownProcesses() {
+    const marker = `LOCALAPPDATA=${this.env.LOCALAPPDATA}`;
+    const others = [this.screenProcess, this.serverProcess, this.hostProcess].map((child) => child?.pid);
+    const pids = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry) || others.includes(Number(entry))) continue;
+      try {
+        if (readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) pids.push(Number(entry));
+      } catch { /* gone, or not ours */ }
+    }
+    return pids;
+  }
+
+  // Ends what the agent started and left running (the settings window, and an agent a
+  // settings window started in turn) by its PID, round after round until none is left:
+  // SIGTERM first, SIGKILL after 5 s. Throws when something still runs after 30 s.
+  async stopOwnProcesses() {
+    const started = Date.now();
+    const signalled = new Set();
+    for (let left = this.ownProcesses(); left.length; left = this.ownProcesses()) {
+      const waited = Date.now() - started;
+      if (waited > 30000) throw new Error(`processes ${left.join(' ')} did not end`);
+      for (const pid of left) {
+        if (waited < 5000 && signalled.has(pid)) continue;
+        signalled.add(pid);
+        try { process.kill(pid, waited < 5000 ? 'SIGTERM' : 'SIGKILL'); } catch { /* gone */ }
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
   async stop() {
-    await stop(this.agentProcess);
-    await stop(this.hostProcess);
-    await stop(this.serverProcess);
-    rmSync(this.root, { recursive: true, force: true });
+    try {
+      await stop(this.agentProcess);
+      await this.stopOwnProcesses();
+    } finally {
+      await stop(this.hostProcess);
+      await stop(this.serverProcess);
+      rmSync(this.root, { recursive: true, force: true });
+    }
   }
 }
 

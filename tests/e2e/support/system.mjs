@@ -4,7 +4,7 @@
 // store, the agent's local API and the screen's windows. Every wait has a
 // time-out; every process is ended by its PID at the end, also on failure.
 import { spawn, execFile } from 'node:child_process';
-import { readFileSync, writeFileSync, mkdirSync, existsSync, readdirSync, statSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { Stack, bin, onLines, stop as stopProcess, waitFor } from './stack.mjs';
@@ -256,21 +256,6 @@ export class System extends Stack {
     await execFileAsync('sh', ['-c', 'printf "%s\\n" "$1" > "$2"', 'sh', line, fifo], { timeout: 10000 });
   }
 
-  // PIDs of every process started with this system's folders (the agent, the settings
-  // window it opened, hand-off runs), read from /proc.
-  ownProcesses() {
-    const marker = `LOCALAPPDATA=${this.env.LOCALAPPDATA}`;
-    const others = [this.screenProcess, this.serverProcess, this.hostProcess].map((child) => child?.pid);
-    const pids = [];
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry) || others.includes(Number(entry))) continue;
-      try {
-        if (readFileSync(`/proc/${entry}/environ`, 'latin1').split('\0').includes(marker)) pids.push(Number(entry));
-      } catch { /* gone, or not ours */ }
-    }
-    return pids;
-  }
-
   // The running settings windows' processes ("wendloft --settings").
   settingsProcesses() {
     return this.ownProcesses().filter((pid) => {
@@ -284,24 +269,6 @@ export class System extends Stack {
   report() {
     const agentErrors = this.agentProcesses.map((child) => child.stderrText).filter(Boolean).join('\n');
     return `--- agent log\n${this.log()}\n--- agent stderr\n${agentErrors}\n--- server\n${(this.serverLines || []).join('\n')}\n`;
-  }
-
-  // Ends what the agent started and left running (the settings window, and an agent a
-  // settings window started in turn) by its PID, round after round until none is left:
-  // SIGTERM first, SIGKILL after 5 s. Throws when something still runs after 30 s.
-  async stopOwnProcesses() {
-    const started = Date.now();
-    const signalled = new Set();
-    for (let left = this.ownProcesses(); left.length; left = this.ownProcesses()) {
-      const waited = Date.now() - started;
-      if (waited > 30000) throw new Error(`processes ${left.join(' ')} did not end`);
-      for (const pid of left) {
-        if (waited < 5000 && signalled.has(pid)) continue;
-        signalled.add(pid);
-        try { process.kill(pid, waited < 5000 ? 'SIGTERM' : 'SIGKILL'); } catch { /* gone */ }
-      }
-      await sleep(50);
-    }
   }
 
   async stop() {
