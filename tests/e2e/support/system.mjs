@@ -62,9 +62,17 @@ export class System extends Stack {
     return this.env.DISPLAY;
   }
 
-  // The titles of the screen's windows (xwininfo's tree), with their ids.
+  // The titles of the screen's windows (xwininfo's tree), with their ids. A window that goes
+  // while xwininfo walks the tree makes it fail: the walk is tried again.
   async windows() {
-    const { stdout } = await execFileAsync('xwininfo', ['-root', '-tree'], { env: this.env, timeout: 10000 });
+    let stdout;
+    for (let attempt = 1; stdout === undefined; attempt += 1) {
+      try {
+        ({ stdout } = await execFileAsync('xwininfo', ['-root', '-tree'], { env: this.env, timeout: 10000 }));
+      } catch (error) {
+        if (attempt >= 5 || !/Bad (Window|Drawable)/.test(String(error.stderr))) throw error;
+      }
+    }
     const found = [];
     for (const line of stdout.split('\n')) {
       const match = /^\s*(0x[0-9a-f]+) "(.*)":/.exec(line);
