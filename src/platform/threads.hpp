@@ -17,4 +17,8 @@ enum class ThreadPriority {
 std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
                                                     std::move_only_function<void()> body);
 
+// Each backend's part, run first on the new thread: gives it `name` and, for
+// background work, the lower priority.
+void prepare_this_thread(const std::string& name, ThreadPriority priority);
+
 }  // namespace wendloft::platform

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include "platform/threads.hpp"
 
@@ -23,18 +22,9 @@ void lower_this_thread() {
 }
 }  // namespace
 
-std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
-                                                    std::move_only_function<void()> body) {
-  try {
-    std::thread([name = std::move(name), priority, body = std::move(body)]() mutable {
-      (void)::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
-      if (priority == ThreadPriority::background) lower_this_thread();
-      body();
-    }).detach();
-  } catch (const std::system_error& error) {
-    return std::unexpected(std::string(error.what()));
-  }
-  return {};
+void prepare_this_thread(const std::string& name, ThreadPriority priority) {
+  (void)::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
+  if (priority == ThreadPriority::background) lower_this_thread();
 }
 
 }  // namespace wendloft::platform

@@ -37,18 +37,18 @@ class Win32SettingsWindow final : public SettingsWindowSystem {
   explicit Win32SettingsWindow(win32::EnvironmentStarter start) : start_(std::move(start)) {}
   ~Win32SettingsWindow() override { release_window(); }
 
-  bool create_window(const WindowSpec& spec) override {
+  bool create_window(const WindowSpec& wanted) override {
     // The web view lives in a single-threaded apartment; a thread already in one keeps it.
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (!register_class()) return false;
     const int dpi = screen_dpi();
-    const SIZE size = outer_size(spec.width, spec.height, dpi);
-    minimum_ = outer_size(spec.min_width, spec.min_height, dpi);
-    const std::wstring title = win32::to_wide(spec.title);
+    const SIZE size = outer_size(wanted.width, wanted.height, dpi);
+    minimum_ = outer_size(wanted.min_width, wanted.min_height, dpi);
+    const std::wstring title = win32::to_wide(wanted.title);
     window_ = CreateWindowExW(0, kWindowClass, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, size.cx, size.cy,
                               nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (window_ == nullptr) return false;
-    icon_ = win32::icon_from_rgba(spec.icon_rgba, spec.icon_size);
+    icon_ = win32::icon_from_rgba(wanted.icon_rgba, wanted.icon_size);
     if (icon_ != nullptr) {
       SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
       SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -58,14 +58,14 @@ class Win32SettingsWindow final : public SettingsWindowSystem {
     return true;
   }
 
-  std::expected<void, std::string> create_web_view(WebViewSpec spec) override {
+  std::expected<void, std::string> create_web_view(WebViewSpec wanted) override {
     if (window_ == nullptr) return std::unexpected(std::string("no window"));
     if (!start_) {
       auto loader = win32::loader_environment_starter();
       if (!loader) return std::unexpected(loader.error());
       start_ = std::move(*loader);
     }
-    auto host = win32::WebView2Host::create(window_, std::move(spec), start_);
+    auto host = win32::WebView2Host::create(window_, std::move(wanted), start_);
     if (!host) return std::unexpected(host.error());
     web_view_ = std::move(*host);
     return {};

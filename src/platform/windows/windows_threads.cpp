@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <thread>
-
 #include "platform/windows/windows_text.hpp"
 
 namespace wendloft::platform {
@@ -23,18 +21,9 @@ void name_this_thread(const std::string& name) {
 
 }  // namespace
 
-std::expected<void, std::string> start_named_thread(std::string name, ThreadPriority priority,
-                                                    std::move_only_function<void()> body) {
-  try {
-    std::thread([name = std::move(name), priority, body = std::move(body)]() mutable {
-      name_this_thread(name);
-      if (priority == ThreadPriority::background) (void)::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
-      body();
-    }).detach();
-  } catch (const std::system_error& error) {
-    return std::unexpected(std::string(error.what()));
-  }
-  return {};
+void prepare_this_thread(const std::string& name, ThreadPriority priority) {
+  name_this_thread(name);
+  if (priority == ThreadPriority::background) (void)::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
 }
 
 }  // namespace wendloft::platform

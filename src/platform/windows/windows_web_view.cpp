@@ -243,9 +243,9 @@ std::expected<ComPtr<Made>, std::string> await_creation(const IID& handler_iid, 
   return outcome->made;
 }
 
-std::expected<ComPtr<ICoreWebView2Environment>, std::string> create_environment(const WebViewSpec& spec,
+std::expected<ComPtr<ICoreWebView2Environment>, std::string> create_environment(const WebViewSpec& wanted,
                                                                                 const EnvironmentStarter& start) {
-  const std::wstring data_folder = spec.data_folder.wstring();
+  const std::wstring data_folder = wanted.data_folder.wstring();
   return await_creation<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, ICoreWebView2Environment>(
       IID_EnvironmentCompletedHandler, "no WebView2 runtime",
       [&](ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
@@ -328,12 +328,12 @@ HRESULT add_handlers(WebView2Host::State& state, const std::string& scheme) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<WebView2Host>, std::string> WebView2Host::create(HWND parent, WebViewSpec spec,
+std::expected<std::unique_ptr<WebView2Host>, std::string> WebView2Host::create(HWND parent, WebViewSpec wanted,
                                                                                const EnvironmentStarter& start) {
   auto state = std::make_unique<State>();
   state->parent = parent;
-  state->handlers = std::move(spec.handlers);
-  auto environment = create_environment(spec, start);
+  state->handlers = std::move(wanted.handlers);
+  auto environment = create_environment(wanted, start);
   if (!environment) return std::unexpected(environment.error());
   state->environment = std::move(*environment);
   auto controller = create_controller(*state->environment.Get(), parent);
@@ -346,16 +346,16 @@ std::expected<std::unique_ptr<WebView2Host>, std::string> WebView2Host::create(H
   ComPtr<ICoreWebView2Settings> settings;
   if (SUCCEEDED(result)) result = made.web_view->get_Settings(&settings);
   if (FAILED(result)) return std::unexpected("no web view: " + hresult_text(result));
-  apply_settings(*settings.Get(), spec.developer_tools);
+  apply_settings(*settings.Get(), wanted.developer_tools);
   ComPtr<ICoreWebView2Controller2> background;
   if (SUCCEEDED(made.controller->QueryInterface(IID_Controller2, reinterpret_cast<void**>(background.GetAddressOf())))) {
     background->put_DefaultBackgroundColor(
-        Color{spec.background.alpha, spec.background.red, spec.background.green, spec.background.blue});
+        Color{wanted.background.alpha, wanted.background.red, wanted.background.green, wanted.background.blue});
   }
   host->fit();
   made.controller->put_IsVisible(TRUE);
-  result = add_handlers(made, spec.scheme);
-  if (SUCCEEDED(result)) result = made.web_view->Navigate(to_wide(spec.page_address).c_str());
+  result = add_handlers(made, wanted.scheme);
+  if (SUCCEEDED(result)) result = made.web_view->Navigate(to_wide(wanted.page_address).c_str());
   if (FAILED(result)) return std::unexpected("the web view cannot load the page: " + hresult_text(result));
   return host;
 }

@@ -33,7 +33,7 @@ class WebView2Host {
  public:
   // The web view inside `parent`, loading the page address; the reason when
   // it cannot be had (no runtime, a failed step).
-  static std::expected<std::unique_ptr<WebView2Host>, std::string> create(HWND parent, WebViewSpec spec,
+  static std::expected<std::unique_ptr<WebView2Host>, std::string> create(HWND parent, WebViewSpec wanted,
                                                                           const EnvironmentStarter& start);
   ~WebView2Host();
   WebView2Host(const WebView2Host&) = delete;
