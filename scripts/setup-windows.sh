@@ -29,25 +29,32 @@ for header in fmt nlohmann; do
 done
 
 # Debian's source packages through a private apt configuration: the machine's own
-# sources stay untouched.
+# sources stay untouched. Its source entries are the machine's own archives of this
+# release (deb822 stanzas and one-line entries alike), read as "deb-src".
+codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+write_source_entries() {  # folder
+  local file
+  for file in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$file" ] || continue
+    awk -v RS= -v codename="$codename" '
+      /(^|\n)Types:[^\n]*deb/ && $0 ~ ("(^|\n)Suites:[^\n]*" codename) {
+        sub(/Types:[^\n]*/, "Types: deb-src"); print $0 "\n" }' "$file"
+  done > "$1/machine-src.sources"
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    awk -v codename="$codename" '$1 == "deb" && $0 ~ (" " codename "[- ]") { $1 = "deb-src"; print }' "$file"
+  done > "$1/machine-src.list"
+  if [ ! -s "$1/machine-src.sources" ] && [ ! -s "$1/machine-src.list" ]; then
+    echo "setup-windows: no Debian $codename archive in the machine's apt sources" >&2
+    exit 1
+  fi
+}
 apt_private=()
 fetch_source() {  # package version -> unpacked source folder in $work/src
   if [ "${#apt_private[@]}" -eq 0 ]; then
     local conf="$work/apt"
     mkdir -p "$conf/sources.list.d" "$conf/lists/partial" "$conf/cache/archives/partial"
-    cat > "$conf/sources.list.d/debian-src.sources" <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+    write_source_entries "$conf/sources.list.d"
     apt_private=(-o APT::Sandbox::User="$(id -un)" -o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$conf/sources.list.d"
       -o "Dir::State::Lists=$conf/lists" -o "Dir::Cache=$conf/cache")
     quietly apt-get "${apt_private[@]}" update
