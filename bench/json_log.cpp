@@ -1,12 +1,11 @@
 // Figures for the JSON layer (a queue-sized document) and for one log line.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "core/log/log.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_folder.hpp"
 
 namespace {
 
@@ -64,11 +63,9 @@ void BM_JsonReadQueue(benchmark::State& state) {
 BENCHMARK(BM_JsonReadQueue);
 
 void BM_LogLine(benchmark::State& state) {
-  const auto folder = std::filesystem::temp_directory_path() / "wendloft-bench-log";
-  std::filesystem::create_directories(folder);
-  ::setenv("LOCALAPPDATA", folder.c_str(), 1);
+  const test::TempFolder folder;
+  const test::ScopedEnv local_app_data("LOCALAPPDATA", folder.path().string());
   for (auto _ : state) log_line("scan-tick outputs=2 changed=1 regions=3");
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_LogLine);
 

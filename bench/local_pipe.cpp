@@ -1,14 +1,21 @@
 // Figures for the agent's local API: round trips through pipe_request and the
-// pipe server with a small fixed reply, next to a bare Unix-socket echo
-// (connect, write, half-close, read to the end) in the same run; and the
-// status document, plain and with the developer extras and a 60-line log.
+// pipe server with a small fixed reply, next to a bare echo on the system's own
+// endpoint in the same run (Linux: a Unix socket, connect, write, half-close, read
+// to the end; Windows: a named pipe, one message each way); and the status
+// document, plain and with the developer extras and a 60-line log.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#endif
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -18,6 +25,7 @@
 #include "core/pipe/pipe_transport.hpp"
 #include "support/fake_data_protection.hpp"
 #include "support/fake_scan_timer.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 
 namespace {
@@ -27,15 +35,71 @@ using namespace wendloft;
 // Private folders for the socket and the data folder, for the whole run.
 const test::TempFolder& folders() {
   static const test::TempFolder folder;
-  static const bool once = [] {
-    ::setenv("XDG_RUNTIME_DIR", folder.path().c_str(), 1);
-    ::setenv("LOCALAPPDATA", folder.path().c_str(), 1);
-    return true;
-  }();
-  (void)once;
+  static const test::ScopedEnv runtime("XDG_RUNTIME_DIR", folder.path().string());
+  static const test::ScopedEnv local_app_data("LOCALAPPDATA", folder.path().string());
   return folder;
 }
 
+#ifdef _WIN32
+std::wstring echo_pipe_name() { return L"\\\\.\\pipe\\wendloft-bench-echo-" + std::to_wstring(::GetCurrentProcessId()); }
+
+// Reads one whole message into `out`.
+bool read_message(HANDLE pipe, std::string& out) {
+  char buffer[16384];
+  for (;;) {
+    DWORD n = 0;
+    const BOOL whole = ::ReadFile(pipe, buffer, sizeof buffer, &n, nullptr);
+    out.append(buffer, n);
+    if (whole) return true;
+    if (::GetLastError() != ERROR_MORE_DATA) return false;
+  }
+}
+
+// A bare echo server on its own message-mode pipe: one connection at a time.
+void start_echo_server() {
+  const HANDLE pipe = ::CreateNamedPipeW(echo_pipe_name().c_str(), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT, 1, 65536, 65536, 0,
+                                         nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) std::abort();
+  std::thread([pipe] {
+    for (;;) {
+      if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
+        std::string message;
+        DWORD written = 0;
+        if (read_message(pipe, message))
+          ::WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+        ::FlushFileBuffers(pipe);
+      }
+      ::DisconnectNamedPipe(pipe);
+    }
+  }).detach();
+}
+
+void BM_BareNamedPipeEcho(benchmark::State& state) {
+  static const bool started = (start_echo_server(), true);
+  (void)started;
+  const std::string message = write_request({"GET", "/local/status", std::nullopt});
+  const std::wstring name = echo_pipe_name();
+  for (auto _ : state) {
+    HANDLE pipe;
+    while ((pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+                                 nullptr)) == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() != ERROR_PIPE_BUSY) std::abort();
+      ::WaitNamedPipeW(name.c_str(), NMPWAIT_WAIT_FOREVER);
+    }
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    DWORD written = 0;
+    ::SetNamedPipeHandleState(pipe, &mode, nullptr, nullptr);
+    ::WriteFile(pipe, message.data(), static_cast<DWORD>(message.size()), &written, nullptr);
+    std::string reply;
+    read_message(pipe, reply);
+    ::CloseHandle(pipe);
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BareNamedPipeEcho)->UseRealTime();
+#else
 sockaddr_un address_of(const std::filesystem::path& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -87,6 +151,7 @@ void BM_BareSocketEcho(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareSocketEcho)->UseRealTime();
+#endif
 
 void BM_PipeRequestRoundTrip(benchmark::State& state) {
   static const bool started = [] {

@@ -2,7 +2,6 @@
 # the cross-built ones from third_party/mingw, a Wine prefix in the build tree in
 # which the programs and tests run.
 set(WENDLOFT_GUI OFF CACHE BOOL "" FORCE)  # the settings window is the WebView2 backend's
-set(WENDLOFT_BENCH OFF CACHE BOOL "" FORCE)
 # wendloft.exe, the tools and the unit and integration test programs (OFF: the
 # libraries and the Windows backends' tests alone).
 option(WENDLOFT_WINDOWS_PROGRAMS "Link wendloft.exe, the tools and the unit and integration tests" ON)

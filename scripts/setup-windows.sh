@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows build links that Debian ships no MinGW-w64
-# build of: libsodium and ICU from Debian's own source packages, GoogleTest from
-# /usr/src/googletest. Everything lands in third_party/mingw (include/, lib/), once;
+# build of: libsodium, ICU and Google Benchmark from Debian's own source packages,
+# GoogleTest from /usr/src/googletest. Everything lands in third_party/mingw (include/, lib/), once;
 # a stamp per library holds the version it was built from, so a new version rebuilds.
 # Header-only libraries (fmt, nlohmann-json) are the host's, linked in by name.
 set -euo pipefail
@@ -102,5 +102,22 @@ if ! is_built googletest "$gtest_version"; then
   quietly cmake --build "$work/googletest" -j"$jobs"
   quietly cmake --install "$work/googletest"
   echo "$gtest_version" > "$stamps/googletest"
+fi
+# Google Benchmark from Debian's source package (/usr/src has none): static, without
+# its tests, and without -Werror (a newer compiler's warning must not stop setup);
+# Debian's copy reads its version from GIT_VERSION, the upstream part of the package's.
+benchmark_version="$(installed_version libbenchmark-dev)"
+if ! is_built benchmark "$benchmark_version"; then
+  echo "setup-windows: building Google Benchmark $benchmark_version"
+  fetch_source benchmark "$benchmark_version"
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'benchmark-*' | head -n 1)"
+  quietly cmake -S "$src" -B "$work/benchmark" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64.cmake" -DCMAKE_INSTALL_PREFIX="$prefix" \
+    -DGIT_VERSION="${benchmark_version%-*}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+    -DBENCHMARK_INSTALL_DOCS=OFF
+  quietly cmake --build "$work/benchmark" -j"$jobs"
+  quietly cmake --install "$work/benchmark"
+  echo "$benchmark_version" > "$stamps/benchmark"
 fi
 echo "setup-windows: libraries present in third_party/mingw"
