@@ -1,6 +1,7 @@
 // Figures for the HTTP transport against the local server on loopback: small
 // requests with 1 and 8 client threads, and a streamed 100 MB download hashed as
-// it arrives, next to curl fetching the same file.
+// it arrives, next to curl fetching the same file (on Linux: the comparison is a
+// POSIX shell's command line).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -112,6 +113,7 @@ void BM_Sha256Only(benchmark::State& state) {
 }
 BENCHMARK(BM_Sha256Only)->Unit(benchmark::kMillisecond);
 
+#ifndef _WIN32
 // The same file through the curl program, writing to /dev/null (no hashing).
 void BM_CurlProgramDownload(benchmark::State& state) {
   Fixture& f = fixture();
@@ -123,6 +125,7 @@ void BM_CurlProgramDownload(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kDownloadBytes));
 }
 BENCHMARK(BM_CurlProgramDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // Figures for the model check: a 100 MB model through sync_models from the
 // local server on loopback (streamed to ".part", hashed, checked, renamed,
 // recorded) next to the same fetch, write and check by `curl -s -o FILE`
-// followed by `sha256sum FILE`, with the ratio of the two.
+// followed by `sha256sum FILE`, with the ratio of the two (on Linux: the
+// comparison is a POSIX shell's command line).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -84,6 +85,7 @@ void BM_SyncModelsDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncModelsDownload)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+#ifndef _WIN32
 void BM_CurlThenSha256sum(benchmark::State& state) {
   Fixture& f = fixture();
   const std::string file = (f.folder.path() / "curl-download.bin").string();
@@ -110,6 +112,7 @@ void BM_CurlThenSha256sumThenSync(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kModelBytes));
 }
 BENCHMARK(BM_CurlThenSha256sumThenSync)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+#endif
 
 // Prints the usual table and keeps each benchmark's real time per iteration.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,8 +1,8 @@
 // Figures for the update pass: one manifest verification, and a 100 MB
 // installer fetched, written, hashed and moved into place by the pass, next to
-// curl writing the same file and sha256sum reading it back.
+// curl writing the same file and sha256sum reading it back (on Linux: the
+// comparison is a POSIX shell's command line).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "devserver/lib/dev_server.hpp"
 #include "support/fake_network_cost.hpp"
 #include "support/feed_signer.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
 #include "update/update_pass.hpp"
 
@@ -26,6 +27,7 @@ constexpr std::size_t kInstallerBytes = 100 * 1000 * 1000;
 // One server for the whole run, serving a signed feed for a 100 MB installer.
 struct Fixture {
   test::TempFolder folder;
+  test::ScopedEnv local_app_data{"LOCALAPPDATA", folder.path().string()};
   test::FeedSigner signer;
   Manifest manifest;
   std::unique_ptr<devserver::DevServer> server;
@@ -40,7 +42,6 @@ struct Fixture {
     manifest = signer.manifest_for("0.3.3", bytes);
     test::write_file(updates / manifest.file, bytes);
     test::write_file(updates / "windows.json", test::manifest_json(manifest));
-    ::setenv("LOCALAPPDATA", folder.path().string().c_str(), 1);
     server = std::make_unique<devserver::DevServer>(devserver::ServerOptions{folder.path() / "server", "local", {}});
     if (!server->start()) std::abort();
   }
@@ -89,6 +90,7 @@ void BM_PassDownloads100MB(benchmark::State& state) {
 }
 BENCHMARK(BM_PassDownloads100MB)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+#ifndef _WIN32
 // The same file through the curl program to disk, then sha256sum over it.
 void BM_CurlThenSha256sum(benchmark::State& state) {
   Fixture& f = fixture();
@@ -101,6 +103,7 @@ void BM_CurlThenSha256sum(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInstallerBytes));
 }
 BENCHMARK(BM_CurlThenSha256sum)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+#endif
 
 }  // namespace
 
