@@ -18,14 +18,6 @@ set(WENDLOFT_LINUX_ONLY_TESTS_unit browser/process_identity_test platform/instan
 # process as it ends, after the test has passed.
 set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 set(WENDLOFT_WINE_NOT_RUN integration)
-# Unit tests that still expect the Linux backends' behaviour (XDG folders, symbolic
-# links, the WebKit page address, POSIX path text) and wait for a Windows expectation.
-set(WENDLOFT_WINE_PENDING_unit
-  DataFolder.WithoutLocalAppDataUsesTheUserDataBase DataFolder.AnEmptyOrRelativeLocalAppDataCountsAsUnset
-  DataFolder.WithoutAnyBaseUsesTheTemporaryFolder MigrationWithoutLocalAppDataTest.TheUsersDataFolderIsTheBase
-  RegistryEntriesTest.AnUnknownProgramPathRegistersNothingThroughTheRealEntries
-  ModelFilePathTest.AnInstalledFileWinsOnlyWhenItIsAnExistingRegularFile ModelFilePathTest.EachSlotLooksUpItsOwnEntry
-  ScannerThreadTest.ModelPathsAreLoggedOnlyWhenAResolvedPathDiffers SettingsPageAddressTest.ReportsFlagOpensTheReportsView)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})
   foreach(path ${WENDLOFT_LINUX_ONLY_TESTS_${folder}})

@@ -74,12 +74,16 @@ bool write_hkcu_string(platform::UserRegistry& registry, std::string_view key_pa
   return registry.write_string(key_path, value_name, data).has_value();
 }
 
+// An unknown program path (empty) registers nothing: a value naming no program
+// would replace the installer's working one.
 void register_start_at_logon(platform::UserRegistry& registry, std::string_view exe_path) {
+  if (exe_path.empty()) return;
   (void)registry.delete_value(RUN_KEY, "Tessarn");
   (void)write_hkcu_string(registry, RUN_KEY, "Wendloft", quoted(exe_path));
 }
 
 bool register_url_scheme(platform::UserRegistry& registry, std::string_view exe_path) {
+  if (exe_path.empty()) return false;
   const std::string scheme(SCHEME_KEY);
   return write_hkcu_string(registry, scheme, std::nullopt, "URL:Wendloft") &&
          write_hkcu_string(registry, scheme, "URL Protocol", "") &&

@@ -34,10 +34,11 @@ bool write_hkcu_string(platform::UserRegistry& registry, std::string_view key_pa
                        std::optional<std::string_view> value_name, std::string_view data);
 
 // The Run value "Wendloft" (the old "Tessarn" deleted first); failures ignored.
+// Nothing is touched when the program path is unknown (empty).
 void register_start_at_logon(platform::UserRegistry& registry, std::string_view exe_path);
 
 // The "wendloft" URL scheme's four values, each only after the earlier ones
-// were written; true when all were.
+// were written; true when all were. An unknown (empty) program path writes none.
 bool register_url_scheme(platform::UserRegistry& registry, std::string_view exe_path);
 
 // The first 16 bytes of SHA-256("tessarn:{machine guid}:{user sid}") as 32

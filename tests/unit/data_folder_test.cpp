@@ -5,6 +5,7 @@
 
 #include "core/files/data_folder.hpp"
 #include "core/log/log.hpp"
+#include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "platform/utf8_path.hpp"
 #include "support/scoped_env.hpp"
@@ -61,6 +62,34 @@ TEST(DataFolder, ALocalAppDataUnderANonAsciiNameIsTakenAsItIs) {
   EXPECT_TRUE(fs::is_regular_file(base / "Wendloft" / "wendloft.log"));
 }
 
+#ifdef _WIN32
+// Without LOCALAPPDATA Windows takes the LocalAppData known folder: the folder the
+// session's own LOCALAPPDATA names, the user's real one. These cases read the base
+// and create nothing there; the XDG variables have no say on Windows.
+fs::path session_local_app_data() {
+  const auto value = platform::environment_variable("LOCALAPPDATA");
+  return value ? platform::path_from_utf8(*value) : fs::path();
+}
+
+TEST(DataFolder, WithoutLocalAppDataUsesTheUserDataBase) {
+  const fs::path known = session_local_app_data();
+  ASSERT_TRUE(known.is_absolute()) << "the session names no LocalAppData folder";
+  test::TempFolder base;
+  test::ScopedEnv unset("LOCALAPPDATA", std::nullopt);
+  test::ScopedEnv xdg("XDG_DATA_HOME", base.path().string());
+  EXPECT_EQ(data_folder_base(), known);
+}
+
+TEST(DataFolder, AnEmptyOrRelativeLocalAppDataCountsAsUnset) {
+  const fs::path known = session_local_app_data();
+  ASSERT_TRUE(known.is_absolute()) << "the session names no LocalAppData folder";
+  // A rooted path without a drive and a path relative to a drive are not absolute either.
+  for (const char* value : {"", "relative", ".\\here", "relative\\Wendloft", "\\rooted", "C:drive-relative"}) {
+    test::ScopedEnv local("LOCALAPPDATA", std::string(value));
+    EXPECT_EQ(data_folder_base(), known) << value;
+  }
+}
+#else
 TEST(DataFolder, WithoutLocalAppDataUsesTheUserDataBase) {
   test::TempFolder base;
   test::ScopedEnv unset("LOCALAPPDATA", std::nullopt);
@@ -77,6 +106,7 @@ TEST(DataFolder, AnEmptyOrRelativeLocalAppDataCountsAsUnset) {
     EXPECT_FALSE(fs::exists(fs::path(value) / "Wendloft")) << value;
   }
 }
+#endif
 
 // Access bits and the umask are POSIX; the Windows backend's owner-only DACLs have tests of their own.
 #ifndef _WIN32
@@ -129,6 +159,21 @@ TEST(DataFolder, LooseFoldersAndLogsOfOlderRunsAreTightened) {
 
 #endif
 
+#ifdef _WIN32
+// The known folder is found whatever the environment holds: the temporary folder,
+// moved by TMP and TEMP, is not taken while it is.
+TEST(DataFolder, WithoutAnyBaseUsesTheTemporaryFolder) {
+  const fs::path known = session_local_app_data();
+  ASSERT_TRUE(known.is_absolute()) << "the session names no LocalAppData folder";
+  test::TempFolder temp;
+  test::ScopedEnv unset("LOCALAPPDATA", std::nullopt);
+  test::ScopedEnv no_profile("USERPROFILE", std::nullopt);
+  test::ScopedEnv tmp("TMP", platform::path_to_utf8(temp.path()));
+  test::ScopedEnv temp_variable("TEMP", platform::path_to_utf8(temp.path()));
+  ASSERT_EQ(platform::temp_folder(), temp.path());
+  EXPECT_EQ(data_folder_base(), known);
+}
+#else
 TEST(DataFolder, WithoutAnyBaseUsesTheTemporaryFolder) {
   test::TempFolder temp;
   test::ScopedEnv unset("LOCALAPPDATA", std::nullopt);
@@ -137,6 +182,7 @@ TEST(DataFolder, WithoutAnyBaseUsesTheTemporaryFolder) {
   test::ScopedEnv tmpdir("TMPDIR", temp.path().string());
   EXPECT_EQ(data_folder(), temp / "Wendloft");
 }
+#endif
 
 }  // namespace
 }  // namespace wendloft

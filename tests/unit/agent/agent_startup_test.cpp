@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "agent/agent_startup.hpp"
+#include "core/files/data_folder.hpp"
 #include "core/token/device_token.hpp"
 #include "support/data_folder_fixture.hpp"
 #include "support/fake_data_protection.hpp"
@@ -53,6 +57,21 @@ TEST_F(MigrationTest, WithBothFoldersOrNeitherNothingMovesAndNothingIsLogged) {
   EXPECT_FALSE(fs::exists(base / "Wendloft" / "wendloft.log"));
 }
 
+#ifdef _WIN32
+// On Windows the base is the LocalAppData known folder, the user's own, shared with
+// every other program and not the test's to fill: the test shows that the XDG
+// folder has no say there, and moves nothing of the user's.
+TEST(MigrationWithoutLocalAppDataTest, TheUsersDataFolderIsTheBase) {
+  test::TempFolder data;
+  test::ScopedEnv no_local("LOCALAPPDATA", std::nullopt);
+  test::ScopedEnv xdg("XDG_DATA_HOME", data.path().string());
+  if (fs::exists(data_folder_base() / "Tessarn")) GTEST_SKIP() << "the user's own old data folder is there";
+  fs::create_directory(data / "Tessarn");
+  migrate_data_folder();
+  EXPECT_TRUE(fs::is_directory(data / "Tessarn"));
+  EXPECT_FALSE(fs::exists(data / "Wendloft"));
+}
+#else
 TEST(MigrationWithoutLocalAppDataTest, TheUsersDataFolderIsTheBase) {
   test::TempFolder data;
   test::ScopedEnv no_local("LOCALAPPDATA", std::nullopt);
@@ -62,6 +81,7 @@ TEST(MigrationWithoutLocalAppDataTest, TheUsersDataFolderIsTheBase) {
   EXPECT_TRUE(fs::is_directory(data / "Wendloft"));
   EXPECT_FALSE(fs::exists(data / "Tessarn"));
 }
+#endif
 
 TEST(RegistryEntriesTest, TheRunValueReplacesTheOldOneAndNamesTheProgramInQuotes) {
   test::FakeUserRegistry registry;
@@ -96,6 +116,41 @@ TEST(RegistryEntriesTest, TheSchemeValuesAreWrittenInOrderAndStopAtTheFirstFailu
   }
 }
 
+TEST(RegistryEntriesTest, AnUnknownProgramPathTouchesNoValue) {
+  test::FakeUserRegistry registry;
+  registry.values[{kRun, "Tessarn"}] = "\"C:\\old.exe\"";
+  register_start_at_logon(registry, "");
+  EXPECT_FALSE(register_url_scheme(registry, ""));
+  EXPECT_TRUE(registry.calls.empty());
+  EXPECT_EQ(registry.values.at({kRun, "Tessarn"}), "\"C:\\old.exe\"");
+}
+
+#ifdef _WIN32
+// The values an agent start writes in the user's own registry, as they stand.
+std::vector<std::optional<std::wstring>> registered_values() {
+  const auto read = [](const wchar_t* key, const wchar_t* name) -> std::optional<std::wstring> {
+    std::wstring text(4096, L'\0');
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS)
+      return std::nullopt;
+    text.resize(bytes / sizeof(wchar_t));
+    while (!text.empty() && text.back() == L'\0') text.pop_back();
+    return text;
+  };
+  const wchar_t* run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+  return {read(run, L"Wendloft"), read(run, L"Tessarn"), read(L"Software\\Classes\\wendloft", nullptr),
+          read(L"Software\\Classes\\wendloft\\DefaultIcon", nullptr),
+          read(L"Software\\Classes\\wendloft\\shell\\open\\command", nullptr)};
+}
+
+TEST(RegistryEntriesTest, AnUnknownProgramPathRegistersNothingThroughTheRealEntries) {
+  // The user's registry is shared: what an installer put there must stay as it is.
+  const auto before = registered_values();
+  register_start_at_logon(platform::user_registry(), "");
+  EXPECT_FALSE(register_url_scheme(platform::user_registry(), ""));
+  EXPECT_EQ(registered_values(), before);
+}
+#else
 TEST(RegistryEntriesTest, AnUnknownProgramPathRegistersNothingThroughTheRealEntries) {
   test::TempFolder home;
   test::ScopedEnv config("XDG_CONFIG_HOME", (home / "config").string());
@@ -103,8 +158,9 @@ TEST(RegistryEntriesTest, AnUnknownProgramPathRegistersNothingThroughTheRealEntr
   register_start_at_logon(platform::user_registry(), "");
   EXPECT_FALSE(register_url_scheme(platform::user_registry(), ""));
   EXPECT_FALSE(fs::exists(home / "config" / "autostart" / "wendloft.desktop"));
-  EXPECT_FALSE(fs::exists(home / "config" / "mimeapps.list"));  // the chain stopped at the command
+  EXPECT_FALSE(fs::exists(home / "config" / "mimeapps.list"));  // nothing of the scheme either
 }
+#endif
 
 TEST(InstallIdTest, TheSameUserAndMachineGiveTheSameIdAndAMissingGuidLeavesTheColons) {
   test::FakeRegistry machine;

@@ -279,7 +279,15 @@ TEST_F(ScannerThreadTest, ModelPathsAreLoggedOnlyWhenAResolvedPathDiffers) {
        }});
   const auto lines = log_words("models-path ");
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_TRUE(lines[0].starts_with("models-path " + (data() / "models" / "marqo-2.onnx").string() + " ")) << lines[0];
+#ifdef _WIN32
+  // The log escapes outside text, each backslash of a Windows path doubled.
+  std::string logged;
+  for (const char c : platform::path_to_utf8(data() / "models" / "marqo-2.onnx"))
+    logged += c == '\\' ? std::string("\\\\") : std::string(1, c);
+#else
+  const std::string logged = (data() / "models" / "marqo-2.onnx").string();
+#endif
+  EXPECT_TRUE(lines[0].starts_with("models-path " + logged + " ")) << lines[0];
 }
 
 TEST_F(ScannerThreadTest, AnInstalledModelIsLoggedAtTheFirstPeriod) {

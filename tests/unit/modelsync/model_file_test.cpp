@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include "core/modelsync/model_file.hpp"
 #include "support/data_folder_fixture.hpp"
@@ -18,11 +20,20 @@ class ModelFilePathTest : public test::DataFolderTest {
     fs::create_directories(models());
     test::write_file(models() / "marqo-v2.onnx", "model");
     fs::create_directory(models() / "a-folder.onnx");
+#ifdef _WIN32
+    // A normal Windows user may make symbolic links only in developer mode (Wine
+    // makes none): without one the link case is left out.
+    std::error_code error;
+    fs::create_symlink(models() / "marqo-v2.onnx", models() / "linked.onnx", error);
+    has_link = !error;
+#else
     fs::create_symlink(models() / "marqo-v2.onnx", models() / "linked.onnx");
+#endif
   }
   fs::path models() const { return data() / "models"; }
   fs::path program() const { return base() / "program"; }
   test::FakeSessionHost host;
+  bool has_link = true;
 };
 
 TEST_F(ModelFilePathTest, AnInstalledFileWinsOnlyWhenItIsAnExistingRegularFile) {
@@ -40,6 +51,7 @@ TEST_F(ModelFilePathTest, AnInstalledFileWinsOnlyWhenItIsAnExistingRegularFile) 
       {"name leaving the folder", "../Wendloft/models/marqo-v2.onnx", false},
   };
   for (const auto& c : cases) {
+    if (!has_link && c.file && std::string_view(c.file) == "linked.onnx") continue;
     host.state_value.models.clear();
     if (c.file) host.state_value.models["win-marqo"] = Installed{"2", "ab", c.file};
     const fs::path expected = c.installed ? models() / c.file : program() / "models" / "marqo-nsfw-384.onnx";

@@ -83,8 +83,14 @@ TEST(NewWindowHandlerTest, HandsWebAddressesToTheBrowser) {
 }
 
 TEST(SettingsPageAddressTest, ReportsFlagOpensTheReportsView) {
+#ifdef _WIN32
+  // WebView2 serves the custom scheme on plain http under a loopback host name.
+  EXPECT_EQ(settings_page_address(false), "http://tessarn.localhost/");
+  EXPECT_EQ(settings_page_address(true), "http://tessarn.localhost/#reports");
+#else
   EXPECT_EQ(settings_page_address(false), "tessarn://localhost/");
   EXPECT_EQ(settings_page_address(true), "tessarn://localhost/#reports");
+#endif
 }
 
 }  // namespace
