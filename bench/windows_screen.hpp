@@ -3,7 +3,8 @@
 // screen on Linux: a picture over the whole primary display (a borderless topmost
 // window) and titled windows in front of it. The windows live on a thread of
 // their own that keeps answering messages, so the desktop never takes them for
-// hung while the benchmark runs.
+// hung while the benchmark runs. The process is made per-monitor DPI aware first,
+// as the agent is, so that the picture and the captures are in real pixels.
 #include <windows.h>
 #include <dwmapi.h>
 
@@ -16,13 +17,17 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dpi_awareness.hpp"
 #include "support/fake_display_capture.hpp"
 
 namespace wendloft::bench {
 
 class WindowsScreen {
  public:
-  WindowsScreen() : width_(::GetSystemMetrics(SM_CXSCREEN)), height_(::GetSystemMetrics(SM_CYSCREEN)) {
+  WindowsScreen() {
+    platform::make_per_monitor_dpi_aware();
+    width_ = ::GetSystemMetrics(SM_CXSCREEN);
+    height_ = ::GetSystemMetrics(SM_CYSCREEN);
     pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
     std::promise<HWND> created;
     auto picture = created.get_future();
@@ -52,8 +57,24 @@ class WindowsScreen {
                     &image.bgra[static_cast<std::size_t>(row) * image.width * 4], static_cast<std::size_t>(columns) * 4);
       }
     }
-    ::SendMessageW(picture_, kRepaint, 0, 0);
-    ::DwmFlush();  // fails when nothing composes the desktop; the window is painted anyway
+    repaint();
+  }
+
+  // Fills a rectangle of the picture with 0xRRGGBB and waits until the desktop has composed it.
+  void fill(int x, int y, int width, int height, std::uint32_t rgb) {
+    {
+      std::lock_guard lock(pixels_mutex_);
+      for (int row = std::max(y, 0); row < std::min(y + height, height_); ++row) {
+        for (int column = std::max(x, 0); column < std::min(x + width, width_); ++column) {
+          std::uint8_t* pixel = &pixels_[(static_cast<std::size_t>(row) * width_ + column) * 4];
+          pixel[0] = static_cast<std::uint8_t>(rgb);
+          pixel[1] = static_cast<std::uint8_t>(rgb >> 8);
+          pixel[2] = static_cast<std::uint8_t>(rgb >> 16);
+          pixel[3] = 255;
+        }
+      }
+    }
+    repaint();
   }
 
   // A window titled `title` at (x, y) in front of the picture, made the foreground window.
@@ -72,6 +93,11 @@ class WindowsScreen {
   static constexpr UINT kShowWindow = WM_APP + 2;
   static constexpr UINT kQuit = WM_APP + 3;
   static constexpr const wchar_t* kClassName = L"WendloftBenchScreen";
+
+  void repaint() {
+    ::SendMessageW(picture_, kRepaint, 0, 0);
+    ::DwmFlush();  // fails when nothing composes the desktop; the window is painted anyway
+  }
 
   // The windows' thread: makes the picture, then answers messages until told to quit.
   void run(std::promise<HWND>& created) {
@@ -150,8 +176,8 @@ class WindowsScreen {
     ::UpdateWindow(window);
   }
 
-  const int width_;
-  const int height_;
+  int width_ = 0;  // of the primary display, in real pixels
+  int height_ = 0;
   std::mutex pixels_mutex_;
   std::vector<std::uint8_t> pixels_;  // B, G, R, A of the whole display, top row first
   std::vector<HWND> windows_;         // the titled ones, touched only by the windows' thread
