@@ -22,6 +22,18 @@
 
 namespace wendloft::bench {
 
+// A 32-bit B, G, R, A bitmap of the given size, top row first, as GDI takes it.
+inline BITMAPINFO bgra_bitmap_info(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
+}
+
 class WindowsScreen {
  public:
   WindowsScreen() {
@@ -150,13 +162,7 @@ class WindowsScreen {
   void paint(HWND window) {
     PAINTSTRUCT painting;
     const HDC dc = ::BeginPaint(window, &painting);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;  // top row first
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = bgra_bitmap_info(width_, height_);
     {
       std::lock_guard lock(pixels_mutex_);
       ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,
