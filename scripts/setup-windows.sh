@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries the Windows build links that Debian ships no MinGW-w64
-# build of: libsodium, ICU and Google Benchmark from Debian's own source packages,
-# GoogleTest from /usr/src/googletest. Everything lands in third_party/mingw (include/, lib/), once;
+# build of: libsodium, ICU, SQLite and Google Benchmark from Debian's own source
+# packages, GoogleTest from /usr/src/googletest, cpp-httplib's single header from its
+# source package. Everything lands in third_party/mingw (include/, lib/), once;
 # a stamp per library holds the version it was built from, so a new version rebuilds.
 # Header-only libraries (fmt, nlohmann-json) are the host's, linked in by name.
 set -euo pipefail
@@ -92,6 +93,38 @@ if ! is_built icu "$icu_version"; then
   mv "$prefix/bin/sicudt.a" "$prefix/lib/libsicudt.a"
   for part in uc in io dt; do mv "$prefix/lib/libsicu$part.a" "$prefix/lib/libicu$part.a"; done
   echo "$icu_version" > "$stamps/icu"
+fi
+
+# cpp-httplib: Debian's library splits the header into a compiled part; the source
+# package's single header is the whole library, used header-only. Winsock links by
+# name through its pkg-config file.
+httplib_version="$(installed_version libcpp-httplib-dev)"
+if ! is_built cpp-httplib "$httplib_version"; then
+  echo "setup-windows: taking cpp-httplib $httplib_version's single header"
+  fetch_source cpp-httplib "$httplib_version"
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'cpp-httplib-*' | head -n 1)"
+  install -m 644 "$src/httplib.h" "$prefix/include/httplib.h"
+  mkdir -p "$prefix/lib/pkgconfig"
+  printf '%s\n' 'prefix=${pcfiledir}/../..' 'includedir=${prefix}/include' '' 'Name: cpp-httplib' \
+    'Description: header-only HTTP server and client' "Version: ${httplib_version%%+*}" \
+    'Cflags: -I${includedir}' 'Libs: -lws2_32' > "$prefix/lib/pkgconfig/cpp-httplib.pc"
+  echo "$httplib_version" > "$stamps/cpp-httplib"
+fi
+
+# SQLite: its source tree makes the one-file amalgamation (with tclsh), which is
+# compiled into a static library.
+sqlite_version="$(installed_version libsqlite3-dev)"
+if ! is_built sqlite3 "$sqlite_version"; then
+  echo "setup-windows: building SQLite $sqlite_version"
+  fetch_source sqlite3 "$sqlite_version"
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'sqlite3-*' | head -n 1)"
+  amalgamation="$work/sqlite-amalgamation"
+  mkdir -p "$amalgamation"
+  (cd "$amalgamation" && quietly "$src/configure" && quietly make sqlite3.c &&
+    quietly $host-gcc-posix -O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -c sqlite3.c -o sqlite3.o &&
+    quietly $host-ar rcs "$prefix/lib/libsqlite3.a" sqlite3.o)
+  install -m 644 "$amalgamation/sqlite3.h" "$amalgamation/sqlite3ext.h" "$prefix/include/"
+  echo "$sqlite_version" > "$stamps/sqlite3"
 fi
 
 gtest_version="$(installed_version googletest)"

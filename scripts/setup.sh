@@ -33,6 +33,8 @@ packages=(
   g++-mingw-w64-x86-64-posix wine wine64
   # cross-building libsodium and ICU from Debian's source packages (scripts/setup-windows.sh)
   dpkg-dev autoconf automake libtool
+  # tclsh: SQLite's build makes its one-file amalgamation with it (scripts/setup-windows.sh)
+  tcl
 )
 # Node.js and npm: the machine's own when present (a packaged npm would conflict with it).
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

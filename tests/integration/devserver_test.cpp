@@ -1,12 +1,7 @@
 // The local server answers the requests the agent and its settings page make.
 #include <gtest/gtest.h>
-#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -17,6 +12,7 @@
 #include "core/signin/text_routines.hpp"
 #include "core/thresholds/thresholds.hpp"
 #include "devserver/lib/database.hpp"
+#include "devserver/lib/socket_calls.hpp"
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
 
@@ -414,32 +410,44 @@ TEST_F(DevServerTest, ServesTheUpdateFeedFolder) {
   EXPECT_EQ(call("GET", "/updates/missing.json").status, 404);
 }
 
+// A plain TCP connection to the server on 127.0.0.1, or INVALID_SOCKET.
+socket_t connect_loopback(std::uint16_t port) {
+  const socket_t fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd != INVALID_SOCKET && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    devserver::sockets::close(fd);
+    return INVALID_SOCKET;
+  }
+  return fd;
+}
+
 TEST_F(DevServerTest, IdleConnectionsHoldUpNoOtherRequestAndAreClosed) {
-  std::vector<int> idle;
+  namespace sockets = devserver::sockets;
+  std::vector<socket_t> idle;
   for (int i = 0; i < 64; ++i) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server_->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const socket_t fd = connect_loopback(server_->port());
+    ASSERT_NE(fd, INVALID_SOCKET);
     idle.push_back(fd);
   }
   // A request held up behind them would run into the transport's stall time-out.
   for (int i = 0; i < 3; ++i) EXPECT_EQ(call("GET", "/v1/info").status, 200);
   // One that starts its request late is still answered; the others are closed.
   const std::string request = "GET /v1/info HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-  ASSERT_EQ(::send(idle[0], request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+  ASSERT_EQ(sockets::send(idle[0], request.data(), request.size()), static_cast<long>(request.size()));
   std::string reply;
   char chunk[4096];
-  for (ssize_t got; (got = ::recv(idle[0], chunk, sizeof chunk, 0)) > 0;) reply.append(chunk, static_cast<std::size_t>(got));
+  for (long got; (got = sockets::receive(idle[0], chunk, sizeof chunk)) > 0;) {
+    reply.append(chunk, static_cast<std::size_t>(got));
+  }
   EXPECT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply;
-  for (const int fd : idle) {
-    pollfd readable{fd, POLLIN, 0};
-    EXPECT_EQ(::poll(&readable, 1, 10'000), 1);
+  for (const socket_t fd : idle) {
+    EXPECT_TRUE(sockets::wait_for(fd, POLLIN, 10'000));
     char byte;
-    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed by the server";
-    ::close(fd);
+    EXPECT_EQ(sockets::receive(fd, &byte, 1), 0) << "closed by the server";
+    sockets::close(fd);
   }
 }
 

@@ -3,9 +3,6 @@
 // one line per request. Each --fault "METHOD PATH STATUS" answers that route with
 // STATUS and no body; "METHOD PATH stall" holds its requests until the server stops;
 // "METHOD PATH delay=MS" answers them as usual after MS milliseconds (1 to 60000).
-#include <pthread.h>
-#include <signal.h>
-
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -19,6 +16,8 @@
 
 #include "core/http/url.hpp"
 #include "devserver/lib/dev_server.hpp"
+#include "devserver/stop_request.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace {
 
@@ -82,7 +81,7 @@ int main(int argc, char** argv) {
       port = parse_port(value);
       if (!port || value.starts_with('+')) return usage();
     } else if (arg == "--data") {
-      options.data_folder = std::string(value);
+      options.data_folder = platform::path_from_utf8(value);
     } else if (arg == "--auth" && (value == "local" || value == "browser")) {
       options.auth = std::string(value);
     } else if (arg == "--fault") {
@@ -99,12 +98,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
 
-  // Block the stop signals here so they are taken by the wait below, not by a worker.
-  sigset_t stops;
-  sigemptyset(&stops);
-  sigaddset(&stops, SIGINT);
-  sigaddset(&stops, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  // Taken here, before the server's threads start, so no worker takes a stop.
+  devserver::StopRequest stop_request;
 
   devserver::DevServer server(options);
   for (auto& route : faults) server.faults().set(route.method, route.path, std::move(route.fault));
@@ -113,10 +108,9 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "wendloft-devserver: {}\n", bound.error());
     return 1;
   }
-  fmt::print("listening {} port={} data={}\n", server.base_url(), *bound, options.data_folder.string());
+  fmt::print("listening {} port={} data={}\n", server.base_url(), *bound, platform::path_to_utf8(options.data_folder));
   std::fflush(stdout);
-  int signal = 0;
-  sigwait(&stops, &signal);
+  stop_request.wait();
   server.stop();
   fmt::print("stopped\n");
   return 0;

@@ -1,50 +1,20 @@
 #include "devserver/lib/connection_server.hpp"
 
-#include <arpa/inet.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
+#include "devserver/lib/socket_calls.hpp"
+
 namespace wendloft::devserver {
 namespace {
 
-bool wait_for(int fd, short events, int timeout_ms) {
-  pollfd entry{fd, events, 0};
-  int result;
-  do {
-    result = ::poll(&entry, 1, timeout_ms);
-  } while (result < 0 && errno == EINTR);
-  return result > 0;
-}
-
-void address_of(int fd, bool peer, std::string& ip, int& port) {
-  sockaddr_storage address{};
-  socklen_t length = sizeof(address);
-  const int result = peer ? ::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length)
-                          : ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  if (result != 0) return;
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-    ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
-    port = ntohs(v4->sin_port);
-  } else if (address.ss_family == AF_INET6) {
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-    ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
-    port = ntohs(v6->sin6_port);
-  }
-  ip = text;
-}
+using sockets::wait_for;
 
 class SocketStream final : public httplib::Stream {
  public:
-  SocketStream(int fd, int read_timeout_ms, int write_timeout_ms)
+  SocketStream(socket_t fd, int read_timeout_ms, int write_timeout_ms)
       : fd_(fd), read_timeout_ms_(read_timeout_ms), write_timeout_ms_(write_timeout_ms) {}
 
   bool is_readable() const override { return buffered_ < filled_ || wait_for(fd_, POLLIN, read_timeout_ms_); }
@@ -53,10 +23,7 @@ class SocketStream final : public httplib::Stream {
   ssize_t read(char* out, size_t size) override {
     if (buffered_ == filled_) {
       if (!wait_for(fd_, POLLIN, read_timeout_ms_)) return -1;
-      ssize_t n;
-      do {
-        n = ::recv(fd_, buffer_, sizeof(buffer_), 0);
-      } while (n < 0 && errno == EINTR);
+      const long n = sockets::receive(fd_, buffer_, sizeof(buffer_));
       if (n <= 0) return n;
       buffered_ = 0;
       filled_ = static_cast<size_t>(n);
@@ -69,19 +36,15 @@ class SocketStream final : public httplib::Stream {
 
   ssize_t write(const char* data, size_t size) override {
     if (!is_writable()) return -1;
-    ssize_t n;
-    do {
-      n = ::send(fd_, data, size, MSG_NOSIGNAL);
-    } while (n < 0 && errno == EINTR);
-    return n;
+    return sockets::send(fd_, data, size);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { address_of(fd_, false, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { sockets::address_of(fd_, true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { sockets::address_of(fd_, false, ip, port); }
   socket_t socket() const override { return fd_; }
 
  private:
-  int fd_;
+  socket_t fd_;
   int read_timeout_ms_;
   int write_timeout_ms_;
   char buffer_[4096];
@@ -90,12 +53,12 @@ class SocketStream final : public httplib::Stream {
 };
 
 // The method and path of the request line, read without consuming it.
-bool peek_request_line(int fd, int timeout_ms, std::string& method, std::string& path) {
+bool peek_request_line(socket_t fd, int timeout_ms, std::string& method, std::string& path) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   char buffer[2048];
   while (std::chrono::steady_clock::now() < deadline) {
     if (!wait_for(fd, POLLIN, timeout_ms)) return false;
-    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_PEEK);
+    const long n = sockets::receive(fd, buffer, sizeof(buffer), true);
     if (n <= 0) return false;
     const std::string_view text(buffer, static_cast<size_t>(n));
     if (text[0] < 'A' || text[0] > 'Z') return false;  // not HTTP (a TLS hello, say)
@@ -118,14 +81,14 @@ bool peek_request_line(int fd, int timeout_ms, std::string& method, std::string&
 
 // Half-closes, reads what the client still sends, then closes, so a reply is
 // not lost to a reset caused by unread request bytes.
-void close_gracefully(int fd) {
-  ::shutdown(fd, SHUT_WR);
+void close_gracefully(socket_t fd) {
+  sockets::shutdown_send(fd);
   char sink[4096];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
   while (std::chrono::steady_clock::now() < deadline && wait_for(fd, POLLIN, 100)) {
-    if (::recv(fd, sink, sizeof(sink), 0) <= 0) break;
+    if (sockets::receive(fd, sink, sizeof(sink)) <= 0) break;
   }
-  ::close(fd);
+  sockets::close(fd);
 }
 
 // The workers, which first close the waiting room so that no connection waits
@@ -147,7 +110,7 @@ class WorkerPool final : public httplib::ThreadPool {
 ConnectionServer::ConnectionServer() {
   new_task_queue = [this]() -> httplib::TaskQueue* {
     auto* pool = new WorkerPool(CPPHTTPLIB_THREAD_POOL_COUNT, waiting_room_);
-    waiting_room_.open([this, pool](int fd) { pool->enqueue([this, fd] { serve(fd); }); }, kIdleTimeout);
+    waiting_room_.open([this, pool](socket_t fd) { pool->enqueue([this, fd] { serve(fd); }); }, kIdleTimeout);
     return pool;
   };
 }
@@ -173,8 +136,8 @@ bool ConnectionServer::serve(socket_t sock) {
   std::string method;
   std::string path;
   if (peek_request_line(sock, read_timeout_ms, method, path) && drops_connection && drops_connection(method, path)) {
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
+    sockets::shutdown_both(sock);
+    sockets::close(sock);
     return true;
   }
   SocketStream stream(sock, read_timeout_ms, write_timeout_ms);

@@ -1,5 +1,7 @@
 #include "devserver/lib/database.hpp"
 
+#include "platform/utf8_path.hpp"
+
 namespace wendloft::devserver {
 namespace {
 
@@ -13,12 +15,13 @@ Database::~Database() { close(); }
 
 void Database::open(const std::filesystem::path& path) {
   close();
-  const int code = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+  const std::string name = platform::path_to_utf8(path);  // SQLite takes UTF-8 on every system
+  const int code =
+      sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
     close();
-    throw StoreError(path.string() + ": " + why);
+    throw StoreError(name + ": " + why);
   }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, 5'000);

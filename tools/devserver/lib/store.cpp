@@ -7,6 +7,7 @@
 #include "core/crypto/digest.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
+#include "platform/utf8_path.hpp"
 
 namespace wendloft::devserver {
 namespace {
@@ -172,7 +173,7 @@ Value settings_json(const Settings& s) {
 std::expected<void, std::string> Store::open() {
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
-  if (error) return std::unexpected(folder_.string() + ": " + error.message());
+  if (error) return std::unexpected(platform::path_to_utf8(folder_) + ": " + error.message());
   const auto path = folder_ / "store.db";
   try {
     db_.open(path);
@@ -188,7 +189,7 @@ std::expected<void, std::string> Store::open() {
     return {};
   } catch (const StoreError& failure) {
     db_.close();
-    return std::unexpected(path.string() + ": " + failure.what());
+    return std::unexpected(platform::path_to_utf8(path) + ": " + failure.what());
   }
 }
 

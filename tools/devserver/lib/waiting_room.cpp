@@ -1,30 +1,20 @@
 #include "devserver/lib/waiting_room.hpp"
 
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 
 namespace wendloft::devserver {
 namespace {
 
-void drop(int fd) {
-  ::shutdown(fd, SHUT_RDWR);
-  ::close(fd);
+void drop(socket_t fd) {
+  sockets::shutdown_both(fd);
+  sockets::close(fd);
 }
 
 }  // namespace
 
-WaitingRoom::WaitingRoom() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+WaitingRoom::WaitingRoom() = default;
 
-WaitingRoom::~WaitingRoom() {
-  close();
-  if (wake_fd_ >= 0) ::close(wake_fd_);
-}
+WaitingRoom::~WaitingRoom() { close(); }
 
 void WaitingRoom::open(HandOn hand_on, std::chrono::milliseconds idle_timeout) {
   close();
@@ -35,15 +25,16 @@ void WaitingRoom::open(HandOn hand_on, std::chrono::milliseconds idle_timeout) {
   thread_ = std::thread([this] { run(); });
 }
 
-void WaitingRoom::park(int fd) {
+void WaitingRoom::park(socket_t fd) {
+  bool parked = false;
   {
     std::lock_guard lock(mutex_);
     if (open_) {
       arrivals_.push_back({fd, std::chrono::steady_clock::now() + idle_timeout_});
-      fd = -1;
+      parked = true;
     }
   }
-  if (fd >= 0) {
+  if (!parked) {
     drop(fd);
     return;
   }
@@ -59,10 +50,7 @@ void WaitingRoom::close() {
   if (thread_.joinable()) thread_.join();
 }
 
-void WaitingRoom::wake() {
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
-}
+void WaitingRoom::wake() { wake_.wake(); }
 
 void WaitingRoom::run() {
   std::vector<Waiting> waiting;
@@ -76,17 +64,16 @@ void WaitingRoom::run() {
     }
     const auto now = std::chrono::steady_clock::now();
     auto next = now + std::chrono::hours(1);
-    polled.assign(1, pollfd{wake_fd_, POLLIN, 0});
-    for (const Waiting& w : waiting) {
-      polled.push_back({w.fd, POLLIN, 0});
-      next = std::min(next, w.deadline);
+    polled.assign(1 + waiting.size(), pollfd{});
+    polled[0].fd = wake_.read_end();
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+      polled[i + 1].fd = waiting[i].fd;
+      next = std::min(next, waiting[i].deadline);
     }
+    for (pollfd& entry : polled) entry.events = POLLIN;
     const auto wait_ms = std::chrono::ceil<std::chrono::milliseconds>(std::max(next - now, now - now)).count();
-    if (::poll(polled.data(), polled.size(), static_cast<int>(wait_ms)) < 0 && errno != EINTR) break;
-    if (polled[0].revents != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
-    }
+    if (sockets::poll_all(polled.data(), polled.size(), static_cast<int>(wait_ms)) < 0) break;
+    if (polled[0].revents != 0) wake_.drain();
     const auto after = std::chrono::steady_clock::now();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < waiting.size(); ++i) {

@@ -9,13 +9,15 @@
 #include <thread>
 #include <vector>
 
+#include "devserver/lib/socket_calls.hpp"
+
 namespace wendloft::devserver {
 
 class WaitingRoom {
  public:
   // Called on the room's thread with a connection whose request has started; it
   // should only hand the connection on.
-  using HandOn = std::function<void(int fd)>;
+  using HandOn = std::function<void(socket_t fd)>;
 
   WaitingRoom();
   ~WaitingRoom();
@@ -24,13 +26,13 @@ class WaitingRoom {
 
   void open(HandOn hand_on, std::chrono::milliseconds idle_timeout);
   // Takes a connection; a closed room closes it at once.
-  void park(int fd);
+  void park(socket_t fd);
   // Closes every waiting connection and stops the thread.
   void close();
 
  private:
   struct Waiting {
-    int fd;
+    socket_t fd;
     std::chrono::steady_clock::time_point deadline;
   };
 
@@ -42,7 +44,7 @@ class WaitingRoom {
   std::vector<Waiting> arrivals_;
   HandOn hand_on_;
   std::chrono::milliseconds idle_timeout_{0};
-  int wake_fd_ = -1;
+  sockets::WakePair wake_;
   std::thread thread_;
 };
 
