@@ -8,8 +8,8 @@ set_tests_properties(wine.session_start PROPERTIES FIXTURES_SETUP wine LABELS wi
 set_tests_properties(wine.session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 60)
 
 # Test sources that check Linux backends or drive Linux-only peers (X11 screens,
-# D-Bus, the local server in-process or as a child process) are left out of the
-# Windows programs; the Windows backends' own tests are in tests/windows.
+# D-Bus, child processes) are left out of the Windows programs; the Windows
+# backends' own tests are in tests/windows.
 set(WENDLOFT_LINUX_ONLY_TESTS_unit browser/process_identity_test platform/instance_lock_test
   platform/runtime_folder_test platform/user_registry_test program_folder_test stats/linux_system_figures_test
   token/device_token_test webhost/)
@@ -17,7 +17,22 @@ set(WENDLOFT_LINUX_ONLY_TESTS_unit browser/process_identity_test platform/instan
 # are built, not yet run: under Wine the runtime's DLL now and then crashes the
 # process as it ends, after the test has passed.
 set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
-set(WENDLOFT_WINE_NOT_RUN integration)
+# And those against the local server in this process on loopback, through WinHTTP,
+# the named pipe, DPAPI and files. The others drive peers only Linux has here:
+# a program run as a child process (agent/, roles/, devserver_crash_test,
+# devserver_program_test, localapi/agent_pipe_program_test,
+# localapi/sign_in_devserver_test, pipe/pipe_tool_test, tools/dev_signin_test,
+# update/update_pass_program_test, scan/scan_sim_test), X11 screens (capture/,
+# window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/,
+# network/), WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
+# process_spawn_test), an OpenSSL server (http_tls_test).
+list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_test http_transport_test
+  localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/ update/update_pass_test)
+# Cases not run under Wine (gtest names): a full disk is a write to /dev/full, which
+# Wine has no counterpart of; the ONNX Runtime's wait for the crash at exit named above.
+set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot
+  OnnxEnvironment.* LoadModel.* IdentityModel.* RunModel.* ModelSlots.* OrtApiLayout.*)
+set(WENDLOFT_WINE_NOT_RUN)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})
   foreach(path ${WENDLOFT_LINUX_ONLY_TESTS_${folder}})

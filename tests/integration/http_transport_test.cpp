@@ -49,8 +49,13 @@ TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
   EXPECT_EQ(plain.header("Accept"), "application/json");
   EXPECT_EQ(plain.header("User-Agent"), USER_AGENT);
   for (const char* absent : {"Authorization", "Content-Type", "Expect"}) EXPECT_FALSE(plain.has_header(absent)) << absent;
-  // Nothing else of curl's own: the lines asked for, and what HTTP/1.1 itself needs.
+  // Nothing else of the transport's own: the lines asked for, and what HTTP/1.1
+  // itself needs (WinHTTP always names its keep-alive connection).
+#ifdef _WIN32
+  EXPECT_EQ(header_names(plain), (std::vector<std::string>{"accept", "connection", "host", "user-agent"}));
+#else
   EXPECT_EQ(header_names(plain), (std::vector<std::string>{"accept", "host", "user-agent"}));
+#endif
 
   // A body large enough that curl would ask "Expect: 100-continue" on its own.
   const std::string body = R"({"source":")" + std::string(4000, 'a') + R"(","state":"on"})";
@@ -62,8 +67,13 @@ TEST_F(HttpTransportTest, SendsOnlyTheHeadersItShould) {
   EXPECT_EQ(posted.header("Accept"), "application/json");
   EXPECT_FALSE(posted.has_header("Expect"));
   EXPECT_EQ(posted.body, body);
+#ifdef _WIN32
+  EXPECT_EQ(header_names(posted), (std::vector<std::string>{"accept", "authorization", "connection", "content-length",
+                                                            "content-type", "host", "user-agent"}));
+#else
   EXPECT_EQ(header_names(posted), (std::vector<std::string>{"accept", "authorization", "content-length",
                                                             "content-type", "host", "user-agent"}));
+#endif
 
   ASSERT_TRUE(http_request(*http_, "POST", url("/v1/reports/send-now"), "tok", std::nullopt));
   auto bodiless = last_request();

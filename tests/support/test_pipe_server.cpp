@@ -1,19 +1,25 @@
 #include "support/test_pipe_server.hpp"
 
 #include <chrono>
+#include <random>
 
 namespace wendloft::test {
+
+#ifdef _WIN32
+TestLocalPipes::TestLocalPipes() : session_id_(std::random_device()()) {}
+#else
+TestLocalPipes::TestLocalPipes() : session_id_(system_.session_id()) {}  // the runtime folder keeps tests apart
+#endif
 
 TestPipeServer::TestPipeServer() : runtime_env_("XDG_RUNTIME_DIR", folder_.path().string()) {}
 
 void TestPipeServer::start(const PipeService& service, bool wait_until_ready) {
   stop();
-  thread_ = std::jthread(
-      [service](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service, stop); });
+  thread_ = std::jthread([this, service](std::stop_token stop) { pipe_server(pipes_, service, stop); });
   if (!wait_until_ready) return;
   // A connect that closes at once is no request: the server drops it.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!platform::system_local_pipes().open(pipe_name(0)) && std::chrono::steady_clock::now() < deadline)
+  while (!pipes_.open(pipe_name(pipes_.session_id())) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 

@@ -4,48 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "platform/files.hpp"
-#include "platform/local_pipe.hpp"
-#include "platform/windows/windows_text.hpp"
+#include "support/owner_only_windows.hpp"
 #include "support/temp_folder.hpp"
 
 namespace wendloft::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Whom a file's DACL lets in, as SID strings.
-std::vector<std::wstring> allowed_by(const fs::path& path) {
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  std::vector<std::wstring> allowed;
-  if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &descriptor) != ERROR_SUCCESS)
-    return allowed;
-  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
-    void* ace = nullptr;
-    if (!::GetAce(dacl, i, &ace) || static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-    wchar_t* sid = nullptr;
-    ::ConvertSidToStringSidW(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart, &sid);
-    allowed.emplace_back(sid);
-    ::LocalFree(sid);
-  }
-  ::LocalFree(descriptor);
-  return allowed;
-}
-
-// The user may; Everyone, the Users group and Authenticated Users may not.
-// (Wine keeps a DACL only as the Unix mode it maps to, so neither the exact
-// entries nor the protection flag survive there; what others may do does.)
-void expect_owner_only(const fs::path& path) {
-  const std::vector<std::wstring> allowed = allowed_by(path);
-  EXPECT_NE(std::ranges::find(allowed, win32::to_wide(process_user_sid())), allowed.end()) << path;
-  for (const wchar_t* other : {L"S-1-1-0", L"S-1-5-11", L"S-1-5-32-545"})
-    EXPECT_EQ(std::ranges::find(allowed, std::wstring(other)), allowed.end()) << path;
-}
 
 void open_to_everyone(const fs::path& path) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -66,7 +32,7 @@ TEST(WindowsFiles, AtomicWriteReplacesTheTargetWholeForItsOwnerAlone) {
   ASSERT_TRUE(write_file_atomically(folder / "state.json", folder / "state.tmp", "new"));
   EXPECT_EQ(test::read_file(folder / "state.json"), "new");
   EXPECT_FALSE(fs::exists(folder / "state.tmp"));
-  expect_owner_only(folder / "state.json");
+  EXPECT_TRUE(test::is_owner_only(folder / "state.json"));
 }
 
 TEST(WindowsFiles, AStaleTemporaryOpenToEveryoneIsMadeTheOwnersBeforeItIsWritten) {
@@ -75,7 +41,7 @@ TEST(WindowsFiles, AStaleTemporaryOpenToEveryoneIsMadeTheOwnersBeforeItIsWritten
   open_to_everyone(folder / "token.tmp");
   ASSERT_TRUE(write_file_atomically(folder / "token.bin", folder / "token.tmp", "sealed"));
   EXPECT_EQ(test::read_file(folder / "token.bin"), "sealed");
-  expect_owner_only(folder / "token.bin");
+  EXPECT_TRUE(test::is_owner_only(folder / "token.bin"));
 }
 
 TEST(WindowsFiles, FailedAtomicWritesLeaveTheTargetAndNoTemporary) {
@@ -118,7 +84,7 @@ TEST(WindowsFiles, AppendCreatesThenAddsAndTheFileCanBeRenamedBetweenAppends) {
   ASSERT_TRUE(append_to_file(folder / "wendloft.log", "one\n"));
   ASSERT_TRUE(append_to_file(folder / "wendloft.log", "two\n"));
   EXPECT_EQ(test::read_file(folder / "wendloft.log"), "one\ntwo\n");
-  expect_owner_only(folder / "wendloft.log");
+  EXPECT_TRUE(test::is_owner_only(folder / "wendloft.log"));
   fs::rename(folder / "wendloft.log", folder / "wendloft.log.1");
   ASSERT_TRUE(append_to_file(folder / "wendloft.log", "three\n"));
   EXPECT_EQ(test::read_file(folder / "wendloft.log"), "three\n");
@@ -136,7 +102,7 @@ TEST(WindowsFiles, WritableFileEmptiesWritesFlushesAndRefusesWritesOnceClosed) {
   EXPECT_FALSE((*file)->write("late"));
   EXPECT_FALSE((*file)->close());
   EXPECT_EQ(test::read_file(folder / "installer.exe"), "MZ" + std::string(100'000, 'x'));
-  expect_owner_only(folder / "installer.exe");
+  EXPECT_TRUE(test::is_owner_only(folder / "installer.exe"));
   EXPECT_FALSE(create_file(folder / "missing" / "model.onnx"));
 }
 
@@ -156,7 +122,7 @@ TEST(WindowsFiles, PrivateFolderIsMadeWithItsParentsAndOnlyAFolderWillDo) {
   test::TempFolder folder;
   const fs::path data = folder / "Local" / "Wendloft";
   ASSERT_TRUE(create_private_folder(data));
-  expect_owner_only(data);
+  EXPECT_TRUE(test::is_owner_only(data));
   EXPECT_TRUE(create_private_folder(data));  // already there
   test::write_file(folder / "file", "x");
   EXPECT_FALSE(create_private_folder(folder / "file"));

@@ -67,7 +67,7 @@ class AgentLocalApiTest : public test::LocalServerTest {
   std::string ask(std::string method, std::string path, std::optional<std::string> body = std::nullopt) {
     Request request{std::move(method), std::move(path), std::nullopt};
     if (body) request.body = *json::parse(*body);
-    const auto response = pipe_request(platform::system_local_pipes(), request);
+    const auto response = pipe_request(pipe.pipes(), request);
     return response ? std::to_string(response->status) + " " + json::to_compact(response->body) : "no reply";
   }
   // Waits a little for the quit message; the reply comes before it.

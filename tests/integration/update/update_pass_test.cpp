@@ -1,7 +1,9 @@
 // One update pass against the local server's updates folder, with the metered
 // test, the quitting flag and the launcher scripted.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -9,9 +11,13 @@
 #include <vector>
 
 #include "core/update/manifest.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/fake_network_cost.hpp"
 #include "support/feed_signer.hpp"
 #include "support/local_server.hpp"
+#ifdef _WIN32
+#include "support/owner_only_windows.hpp"
+#endif
 #include "support/scoped_env.hpp"
 #include "update/update_pass.hpp"
 
@@ -22,6 +28,18 @@ namespace fs = std::filesystem;
 using devserver::Fault;
 
 constexpr const char* kInstallerPath = "/updates/WendloftSetup-0.3.3.exe";
+
+// Only the user may open `path`: mode 0700 on Linux, an access list that lets
+// no one else in on Windows.
+void expect_private(const fs::path& path) {
+#ifdef _WIN32
+  EXPECT_TRUE(test::is_owner_only(path));
+#else
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u) << path;
+#endif
+}
 
 // A file whose writes fail from the first one on.
 class FailingFile final : public platform::WritableFile {
@@ -34,7 +52,7 @@ class FailingFile final : public platform::WritableFile {
 
 class UpdatePassTest : public test::LocalServerTest {
  protected:
-  UpdatePassTest() : local_app_data_("LOCALAPPDATA", (data_.path() / "app data").string()) {
+  UpdatePassTest() : local_app_data_("LOCALAPPDATA", platform::path_to_utf8(data_.path() / "app data")) {
     fs::create_directories(data());
     services_.http = http_.get();
     services_.network_cost = &network_;
@@ -95,7 +113,7 @@ class UpdatePassTest : public test::LocalServerTest {
   std::vector<std::string> update_files() const {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(updates(), error)) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(updates(), error)) names.push_back(platform::path_to_utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -134,22 +152,18 @@ TEST_F(UpdatePassTest, DownloadsVerifiesClearsAndStartsTheNewInstaller) {
   EXPECT_EQ(last_message(), "update-installing version=0.3.3");
   ASSERT_EQ(launches_.size(), 1u);
   const fs::path final_path = updates() / "WendloftSetup-0.3.3.exe";
-  EXPECT_EQ(launches_[0], (std::vector<std::string>{final_path.string(), "/VERYSILENT", "/SUPPRESSMSGBOXES",
+  EXPECT_EQ(launches_[0], (std::vector<std::string>{platform::path_to_utf8(final_path), "/VERYSILENT", "/SUPPRESSMSGBOXES",
                                                     "/NORESTART", "/SP-",
-                                                    "/LOG=" + (data() / "update-install.log").string()}));
+                                                    "/LOG=" + platform::path_to_utf8(data() / "update-install.log")}));
   EXPECT_EQ(test::read_file(final_path), installer);
   EXPECT_EQ(update_files(), (std::vector<std::string>{"WendloftSetup-0.3.3.exe", "notes.txt", "wendloftsetup-x.exe"}));
-  struct stat info {};
-  ASSERT_EQ(::stat(final_path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  expect_private(final_path);
 }
 
 TEST_F(UpdatePassTest, CreatesTheUpdatesFolderForItsOwnerAlone) {
   offer(installer_bytes(1000));
   run_pass();
-  struct stat info {};
-  ASSERT_EQ(::stat(updates().c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  expect_private(updates());
 }
 
 TEST_F(UpdatePassTest, RefusesBadFeedsWithOneLineAndNoInstallerRequest) {
@@ -380,31 +394,44 @@ TEST_F(UpdatePassTest, QuittingKeepsTheInstallerButStartsNothing) {
 }
 
 TEST_F(UpdatePassTest, FileAndLaunchFailuresEndThePassWithTheirReason) {
+  // The step, then the system's reason: on Windows the call that failed and its
+  // error code around the system's own wording.
+  struct Reason {
+    std::string starts;
+    std::string ends = {};
+  };
+#ifdef _WIN32
+  const Reason folder_is_a_file{"mkdir CreateDirectoryW: ", "(error 183)"};
+  const Reason partial_is_a_folder{"create DeleteFileW: ", "(error 5)"};
+  const Reason final_is_a_folder{"rename MoveFileExW: ", "(error 5)"};
+#else
+  const Reason folder_is_a_file{"mkdir File exists"};
+  const Reason partial_is_a_folder{"create Is a directory"};
+  const Reason final_is_a_folder{"rename Is a directory"};
+#endif
   struct Case {
     const char* name;
     std::function<void()> arrange;
-    std::string line;
+    Reason reason;
   };
   const Case cases[] = {
-      {"updates is a file", [this] { test::write_file(updates(), "x"); }, "mkdir File exists"},
+      {"updates is a file", [this] { test::write_file(updates(), "x"); }, folder_is_a_file},
       {"partial path is a folder",
-       [this] { fs::create_directories(updates() / "WendloftSetup-0.3.3.exe.part"); },
-       "create Is a directory"},
+       [this] { fs::create_directories(updates() / "WendloftSetup-0.3.3.exe.part"); }, partial_is_a_folder},
       {"final path is a non-empty folder",
        [this] {
          fs::create_directories(updates() / "WendloftSetup-0.3.3.exe");
          test::write_file(updates() / "WendloftSetup-0.3.3.exe" / "inside", "x");
        },
-       "rename Is a directory"},
+       final_is_a_folder},
       {"the partial file takes no bytes",
        [this] {
          services_.create_file = [](const fs::path&) -> std::expected<std::unique_ptr<platform::WritableFile>, std::string> {
            return std::make_unique<FailingFile>();
          };
        },
-       "download status=Err(()) bytes="},
-      {"the installer cannot start", [this] { launch_error_ = "Permission denied"; },
-       "launch Permission denied"},
+       {"download status=Err(()) bytes="}},
+      {"the installer cannot start", [this] { launch_error_ = "Permission denied"; }, {"launch Permission denied"}},
   };
   for (const Case& c : cases) {
     std::error_code ignored;
@@ -415,7 +442,9 @@ TEST_F(UpdatePassTest, FileAndLaunchFailuresEndThePassWithTheirReason) {
     offer(installer_bytes(20'000));
     c.arrange();
     run_pass();
-    EXPECT_TRUE(last_message().starts_with("update-failed version=0.3.3 " + c.line)) << c.name << ": " << last_message();
+    EXPECT_TRUE(last_message().starts_with("update-failed version=0.3.3 " + c.reason.starts)) << c.name << ": "
+                                                                                              << last_message();
+    EXPECT_TRUE(last_message().ends_with(c.reason.ends)) << c.name << ": " << last_message();
     std::error_code error;
     EXPECT_FALSE(fs::exists(updates() / "WendloftSetup-0.3.3.exe.part", error) &&
                  fs::is_regular_file(updates() / "WendloftSetup-0.3.3.exe.part"))
