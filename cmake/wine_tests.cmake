@@ -23,11 +23,15 @@ set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # devserver_program_test, localapi/agent_pipe_program_test,
 # localapi/sign_in_devserver_test, pipe/pipe_tool_test, tools/dev_signin_test,
 # update/update_pass_program_test, scan/scan_sim_test), X11 screens (capture/,
-# window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/,
-# network/), WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
+# window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
+# WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_test http_transport_test
   localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/ update/update_pass_test)
+# And the scan tick and the closer look on the runtime over scripted displays, the
+# scan timer and the metered-connection check.
+list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/carry_over_test scan/confirmation_test
+  scan/tick_frame_test scan/words_test scoring/ timer/)
 # Cases not run under Wine (gtest names): a full disk is a write to /dev/full, which
 # Wine has no counterpart of; the ONNX Runtime's wait for the crash at exit named above.
 set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot
