@@ -57,9 +57,10 @@ class WindowsScreen {
   WindowsScreen(const WindowsScreen&) = delete;
   WindowsScreen& operator=(const WindowsScreen&) = delete;
 
-  // Draws a B, G, R, A image at (x, y) of the primary display and waits until the
-  // desktop has composed it.
+  // Draws a B, G, R, A image at (x, y) of the primary display (cut at its right and
+  // bottom edges) and waits until the desktop has composed it.
   void put_image(const test::FakeImage& image, int x, int y) {
+    if (x < 0 || y < 0) throw std::invalid_argument("put_image: the image starts off the display");
     {
       std::lock_guard lock(pixels_mutex_);
       const int columns = std::min(static_cast<int>(image.width), width_ - x);
