@@ -23,12 +23,13 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 # Unicode "W" functions throughout; no min/max macros from <windows.h>; Windows 10 APIs.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00)
 
-# The Wine prefix: made once per build tree, without the .NET and HTML engine prompts.
+# The Wine prefix: made once per build tree, without the .NET and HTML engine prompts
+# (Wine without address randomisation, as cmake/wine_session.sh runs it).
 set(WENDLOFT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 set(wine_environment WINEPREFIX=${WENDLOFT_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
 if(NOT EXISTS ${WENDLOFT_WINEPREFIX}/system.reg)
   message(STATUS "Creating the Wine prefix ${WENDLOFT_WINEPREFIX}")
-  execute_process(COMMAND env ${wine_environment} wine wineboot -i RESULT_VARIABLE wineboot_result
+  execute_process(COMMAND env ${wine_environment} setarch -R wine wineboot -i RESULT_VARIABLE wineboot_result
     OUTPUT_QUIET ERROR_QUIET)
   if(NOT wineboot_result EQUAL 0)
     message(FATAL_ERROR "wineboot -i failed (${wineboot_result})")

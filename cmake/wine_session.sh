@@ -16,7 +16,10 @@ case "$action" in
     if [ -f "$session/display" ]; then DISPLAY=":$(cat "$session/display")"; export DISPLAY; fi
     # The local server the WinHTTP tests talk to, when the session started one.
     if [ -s "$session/devserver.url" ]; then WENDLOFT_DEVSERVER_URL="$(cat "$session/devserver.url")"; export WENDLOFT_DEVSERVER_URL; fi
-    exec wine "$@"
+    # Without address randomisation: Debian's Wine has no preloader to reserve the
+    # Windows addresses first, and a randomised heap now and then lies over the page
+    # Wine maps at 0x7ffe0000, so the process ends with 1 before the program starts.
+    exec setarch -R wine "$@"
     ;;
   start)
     mkdir -p "$session"
@@ -41,7 +44,7 @@ case "$action" in
     # A server that outlives every client by two minutes, and the system services
     # started here so that they hold no test's output open (ctest waits for those).
     wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]  # 2: it already runs
-    wine wineboot < /dev/null > /dev/null 2>&1
+    setarch -R wine wineboot < /dev/null > /dev/null 2>&1
     # The Linux build's local server on a free loopback port, when that build has one
     # (WENDLOFT_LINUX_BUILD_DIR, else the source tree's build/); stopped by its id.
     devserver="${WENDLOFT_LINUX_BUILD_DIR:-$(dirname "$0")/../build}/bin/wendloft-devserver"

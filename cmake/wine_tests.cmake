@@ -13,9 +13,7 @@ set_tests_properties(wine.session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS w
 set(WENDLOFT_LINUX_ONLY_TESTS_unit browser/process_identity_test platform/instance_lock_test
   platform/runtime_folder_test platform/user_registry_test program_folder_test stats/linux_system_figures_test
   token/device_token_test webhost/)
-# Of the integration tests, those whose peers run under Wine: the ONNX Runtime. They
-# are built, not yet run: under Wine the runtime's DLL now and then crashes the
-# process as it ends, after the test has passed.
+# Of the integration tests, those whose peers run under Wine: the ONNX Runtime.
 set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # And those against the local server in this process on loopback, through WinHTTP,
 # the named pipe, DPAPI and files. The others drive peers only Linux has here:
@@ -33,9 +31,8 @@ list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/carry_over_test scan/confirmation_test
   scan/tick_frame_test scan/words_test scoring/ timer/)
 # Cases not run under Wine (gtest names): a full disk is a write to /dev/full, which
-# Wine has no counterpart of; the ONNX Runtime's wait for the crash at exit named above.
-set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot
-  OnnxEnvironment.* LoadModel.* IdentityModel.* RunModel.* ModelSlots.* OrtApiLayout.*)
+# Wine has no counterpart of.
+set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot)
 set(WENDLOFT_WINE_NOT_RUN)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})

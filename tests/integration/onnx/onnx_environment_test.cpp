@@ -57,6 +57,19 @@ TEST(OnnxEnvironment, ReportsWhyNoLibraryCouldBeLoaded) {
   EXPECT_EQ(not_runtime.error(), std::string(ONNX_RUNTIME_LIBRARY) + " has no OrtGetApiBase");
 }
 
+TEST(OnnxEnvironment, TheRuntimeStaysLoadedOnceItsHandleIsGone) {
+  // The process's environment outlives every handle to the library: unloading the
+  // runtime with its last handle would leave the environment's code unmapped.
+  ort::GetApiBaseFunction get_api_base = nullptr;
+  {
+    auto library = platform::library_loader().open(kRealLibrary);
+    ASSERT_TRUE(library) << library.error();
+    get_api_base = reinterpret_cast<ort::GetApiBaseFunction>((*library)->symbol(ort::GET_API_BASE_SYMBOL));
+    ASSERT_NE(get_api_base, nullptr);
+  }
+  EXPECT_STREQ(get_api_base()->GetVersionString(), "1.24.3");
+}
+
 TEST(OnnxEnvironment, ProcessEnvironmentIsMadeOnce) {
   const auto& first = onnx_environment_init();
   ASSERT_TRUE(first) << first.error();
