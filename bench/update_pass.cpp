@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,15 @@ struct Fixture {
   fs::path data() const { return folder.path() / "Wendloft"; }
 };
 
+// The pass's last outcome line in the agent's log, to say why a pass stopped short.
+std::string last_outcome(const fs::path& data) {
+  std::ifstream log(data / "wendloft.log");
+  std::string last = "no outcome logged";
+  for (std::string line; std::getline(log, line);)
+    if (line.find(" update-") != std::string::npos) last = line;
+  return last;
+}
+
 Fixture& fixture() {
   static Fixture instance;
   return instance;
@@ -85,7 +95,8 @@ void BM_PassDownloads100MB(benchmark::State& state) {
     state.ResumeTiming();
     run_update_pass(endpoints, services, f.data());
   }
-  if (launches != static_cast<int>(state.iterations())) state.SkipWithError("a pass did not reach the launch");
+  if (launches != static_cast<int>(state.iterations()))
+    state.SkipWithError(("a pass did not reach the launch: " + last_outcome(f.data())).c_str());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kInstallerBytes));
 }
 BENCHMARK(BM_PassDownloads100MB)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
