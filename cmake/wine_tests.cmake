@@ -24,8 +24,9 @@ set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
 # WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
-list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_test http_transport_test
-  localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/ update/update_pass_test)
+list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_socket_calls_test devserver_test
+  http_transport_test localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/
+  update/update_pass_test)
 # And the scan tick and the closer look on the runtime over scripted displays, the
 # scan timer and the metered-connection check.
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/carry_over_test scan/confirmation_test
