@@ -4,6 +4,8 @@
 #include <httplib.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/crypto/digest.hpp"
 #include "core/http/request.hpp"
@@ -449,6 +451,28 @@ TEST_F(DevServerTest, IdleConnectionsHoldUpNoOtherRequestAndAreClosed) {
     EXPECT_EQ(sockets::receive(fd, &byte, 1), 0) << "closed by the server";
     sockets::close(fd);
   }
+}
+
+TEST_F(DevServerTest, ALargeFileReachesAReaderSlowerThanTheWriteTimeOutWhole) {
+  // 24 MB read at about 3 MB/s: the whole reply takes longer than the server's
+  // 5 s write time-out, though no single wait comes near it.
+  constexpr std::size_t kBytes = 24 * 1000 * 1000;
+  test::write_file(data_.path() / "server" / "updates" / "big.bin", std::string(kBytes, 'x'));
+  const socket_t fd = connect_loopback(server_->port());
+  ASSERT_NE(fd, INVALID_SOCKET);
+  const std::string request = "GET /updates/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(devserver::sockets::send(fd, request.data(), request.size()), static_cast<long>(request.size()));
+  std::string reply;
+  std::vector<char> chunk(64 * 1024);
+  for (long got; (got = devserver::sockets::receive(fd, chunk.data(), chunk.size())) > 0;) {
+    reply.append(chunk.data(), static_cast<std::size_t>(got));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the reader's pace
+  }
+  devserver::sockets::close(fd);
+  ASSERT_TRUE(reply.starts_with("HTTP/1.1 200")) << reply.substr(0, 200);
+  const std::size_t head_end = reply.find("\r\n\r\n");
+  ASSERT_NE(head_end, std::string::npos);
+  EXPECT_EQ(reply.size() - head_end - 4, kBytes);
 }
 
 TEST_F(DevServerTest, RefusesMoreThanAFewByteRanges) {

@@ -2,12 +2,19 @@
 // socket pair: the wake pair is a loopback connection made to itself.
 #include "devserver/lib/socket_calls.hpp"
 
+#include <algorithm>
 #include <climits>
 
 namespace wendloft::devserver::sockets {
 namespace {
 
 int clamped(std::size_t size) { return size > INT_MAX ? INT_MAX : static_cast<int>(size); }
+
+// A blocking send on Winsock hands over all it is given or fails once the send
+// time-out passes, however much went out before. In pieces of this size the
+// server's write time-out means "no progress for that long", as on Linux, so a
+// large reply to a slow reader is not cut off while it still moves.
+constexpr std::size_t kSendPiece = 64 * 1024;
 
 void set_non_blocking(socket_t sock) {
   u_long on = 1;
@@ -24,7 +31,9 @@ long receive(socket_t sock, char* out, std::size_t size, bool peek) {
   return ::recv(sock, out, clamped(size), peek ? MSG_PEEK : 0);
 }
 
-long send(socket_t sock, const char* data, std::size_t size) { return ::send(sock, data, clamped(size), 0); }
+long send(socket_t sock, const char* data, std::size_t size) {
+  return ::send(sock, data, clamped(std::min(size, kSendPiece)), 0);
+}
 
 void shutdown_send(socket_t sock) { ::shutdown(sock, SD_SEND); }
 void shutdown_both(socket_t sock) { ::shutdown(sock, SD_BOTH); }
