@@ -92,13 +92,13 @@ class WindowsScreen {
 
   // A window titled `title` at (x, y) in front of the picture, made the foreground window.
   void show_foreground_window(int x, int y, int width, int height, const std::wstring& title) {
-    const WindowSpec spec{x, y, width, height, title};
-    ::SendMessageW(picture_, kShowWindow, 0, reinterpret_cast<LPARAM>(&spec));
+    const WindowPlacement placement{x, y, width, height, title};
+    ::SendMessageW(picture_, kShowWindow, 0, reinterpret_cast<LPARAM>(&placement));
     ::DwmFlush();
   }
 
  private:
-  struct WindowSpec {
+  struct WindowPlacement {
     int x, y, width, height;
     std::wstring title;
   };
@@ -153,7 +153,7 @@ class WindowsScreen {
         ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         return 0;
       case kShowWindow:
-        self->show(*reinterpret_cast<const WindowSpec*>(lparam));
+        self->show(*reinterpret_cast<const WindowPlacement*>(lparam));
         return 0;
       default:
         return ::DefWindowProcW(window, message, wparam, lparam);
@@ -172,9 +172,9 @@ class WindowsScreen {
     ::EndPaint(window, &painting);
   }
 
-  void show(const WindowSpec& spec) {
-    const HWND window = ::CreateWindowExW(WS_EX_TOPMOST, kClassName, spec.title.c_str(), WS_OVERLAPPEDWINDOW, spec.x,
-                                          spec.y, spec.width, spec.height, nullptr, nullptr,
+  void show(const WindowPlacement& placement) {
+    const HWND window = ::CreateWindowExW(WS_EX_TOPMOST, kClassName, placement.title.c_str(), WS_OVERLAPPEDWINDOW,
+                                          placement.x, placement.y, placement.width, placement.height, nullptr, nullptr,
                                           ::GetModuleHandleW(nullptr), nullptr);
     if (!window) return;
     windows_.push_back(window);
