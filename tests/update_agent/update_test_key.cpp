@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -36,7 +37,10 @@ bool write_file(const std::string& path, const std::string& text, mode_t mode) {
     if (!(file << text)) return false;
   }
   ::chmod(part.c_str(), mode);
-  return std::rename(part.c_str(), path.c_str()) == 0;
+  // Replaces an earlier build's file on both systems (C's rename does not on Windows).
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  return !error;
 }
 
 }  // namespace

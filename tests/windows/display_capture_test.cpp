@@ -237,7 +237,9 @@ TEST_F(DxgiScannerCaptureTest, TheScannersDisplayListComesFromDxgiAndATickWithou
                     [](const CaptureOutput& output) { return output.duplication != nullptr; }));
   EXPECT_EQ(wendloft::record_capture_health(state), working);
   EXPECT_EQ(state.capture_failures, working == 0 ? 1u : 0u);
-  if (working == 0) EXPECT_EQ(status, FrameStatus::failed);  // as under Wine, whose duplication is not implemented
+  if (working == 0) {
+    EXPECT_EQ(status, FrameStatus::failed);  // as under Wine, whose duplication is not implemented
+  }
 }
 
 }  // namespace

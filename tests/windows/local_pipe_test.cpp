@@ -276,7 +276,8 @@ TEST_F(WindowsPipeTest, CarriesAnExchangeBetweenTwoProcesses) {
   ASSERT_GT(::GetModuleFileNameW(nullptr, program, MAX_PATH), 0u);
   std::wstring command = L"\"" + std::wstring(program) + L"\" --gtest_filter=WindowsPipeChild.AsksTheParentsServer";
   ASSERT_TRUE(::SetEnvironmentVariableW(L"WENDLOFT_TEST_PIPE", std::wstring(name_.begin(), name_.end()).c_str()));
-  STARTUPINFOW startup{sizeof startup};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
   PROCESS_INFORMATION child{};
   const BOOL started =
       ::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child);

@@ -68,7 +68,7 @@ TEST_F(SyncRoundTest, EventsQueuedDuringTheRequestStayQueued) {
 TEST_F(SyncRoundTest, SendsAtMostFiveHundredEventsPerRequest) {
   sign_in();
   std::vector<OutgoingEvent> many;
-  for (int i = 0; i < 502; ++i) many.push_back(event("e" + std::to_string(i)));
+  for (int i = 0; i < 502; ++i) many.push_back(event(std::string("e").append(std::to_string(i))));
   std::string text;
   write_events_json(many, text);
   test::write_file(data() / "queue.json", text);

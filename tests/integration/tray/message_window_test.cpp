@@ -213,9 +213,9 @@ TEST_F(HeadlessTrayTest, SomethingElseAtTheFifosNameIsLeftAloneAndNotUsed) {
 
 TEST_F(HeadlessTrayTest, LogsWhatAUserWouldHaveSeen) {
   auto tray = open();
-  EXPECT_TRUE(tray->add({std::nullopt, "Wendloft: not signed in"}));
-  EXPECT_TRUE(tray->modify({std::nullopt, "Wendloft: not signed in"}));  // unchanged: no line
-  EXPECT_TRUE(tray->modify({std::nullopt, "Wendloft: monitoring on"}));
+  EXPECT_TRUE(tray->add({std::nullopt, "Wendloft: not signed in", {}}));
+  EXPECT_TRUE(tray->modify({std::nullopt, "Wendloft: not signed in", {}}));  // unchanged: no line
+  EXPECT_TRUE(tray->modify({std::nullopt, "Wendloft: monitoring on", {}}));
   EXPECT_TRUE(tray->show_balloon("Get this content off your screen", "Test mode", platform::BalloonKind::warning));
   tray->ask("Monitoring stops and your partners are emailed.", "Quit Wendloft?");
   EXPECT_EQ(log_, (std::vector<std::string>{"tray-status Wendloft: not signed in", "tray-status Wendloft: monitoring on",
