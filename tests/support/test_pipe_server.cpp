@@ -18,7 +18,8 @@ void TestPipeServer::start(const PipeService& service, bool wait_until_ready) {
   thread_ = std::jthread([this, service](std::stop_token stop) { pipe_server(pipes_, service, stop); });
   if (!wait_until_ready) return;
   // A connect that closes at once is no request: the server drops it.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  // Generous: a thread can wait long for its first turn on a busy machine.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!pipes_.open(pipe_name(pipes_.session_id())) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }

@@ -30,6 +30,11 @@ constexpr std::uint32_t kPageBackground = 0xFBF7F0;  // the page's light backgro
 // The exit code in a wait status; -1 for a program still running or ended by a signal.
 int exit_code(std::optional<int> status) { return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1; }
 
+// How long a run that should end is given: a cold start loads some two hundred
+// libraries, which on a busy machine can take many seconds. The wait ends as
+// soon as the program does.
+constexpr std::chrono::seconds kExitLimit{60};
+
 template <typename Condition>
 bool wait_until(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -102,14 +107,14 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
   // A second run, also for the reports page, only restores and raises the first window.
   screen_.unmap_window(window.handle);
   test::BackgroundProgram second({kProgram, "--settings", "--reports"});
-  EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_EQ(exit_code(second.wait_for(kExitLimit)), 0);
   EXPECT_EQ(settings_windows().size(), 1u);
   EXPECT_TRUE(wait_until([&] { return screen_.is_viewable(window.handle); })) << "the hidden window was not restored";
   EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(0)), std::nullopt);
 
   // The installer's hand-off closes it.
   EXPECT_EQ(test::run_program({kProgram, "--stop-for-update"}).exit_code, 0);
-  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_EQ(exit_code(settings.wait_for(kExitLimit)), 0);
   EXPECT_TRUE(wait_until([&] { return settings_windows().empty(); }));
   EXPECT_TRUE(opener_.calls().empty());
   // The agent it started holds no copy of the settings lock: the next run gets it.
@@ -123,7 +128,7 @@ TEST_F(SettingsProgramTest, ASecondRunWithoutAVisibleWindowExitsQuietly) {
     return test::run_program({"flock", "-n", (base_ / "run" / "TessarnSettings.lock").string(), "true"}).exit_code != 0;
   }));
   test::BackgroundProgram second({kProgram, "--settings"});
-  EXPECT_EQ(exit_code(second.wait_for(std::chrono::seconds(10))), 0);
+  EXPECT_EQ(exit_code(second.wait_for(kExitLimit)), 0);
   EXPECT_TRUE(settings_windows().empty());
   EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "a second run started an agent";
 }
