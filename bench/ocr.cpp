@@ -27,11 +27,11 @@ using namespace wendloft;
 #ifdef _WIN32
 constexpr const char* kNoEngine = "no OCR engine for the profile languages";
 
-using bench::bgra_bitmap_info;
+using platform::top_down_bgra_bitmap_info;
 
 // Black text of `pointsize` pixels on white, drawn by GDI as ImageMagick draws it on Linux.
 test::FakeImage text_screen(int width, int height, const std::vector<test::TextPlacement>& lines, int pointsize) {
-  const BITMAPINFO info = bgra_bitmap_info(width, height);
+  const BITMAPINFO info = top_down_bgra_bitmap_info(width, height);
   void* bits = nullptr;
   const HDC dc = ::CreateCompatibleDC(nullptr);
   const HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -18,21 +18,10 @@
 #include <vector>
 
 #include "platform/dpi_awareness.hpp"
+#include "platform/windows/windows_bitmap.hpp"
 #include "support/fake_display_capture.hpp"
 
 namespace wendloft::bench {
-
-// A 32-bit B, G, R, A bitmap of the given size, top row first, as GDI takes it.
-inline BITMAPINFO bgra_bitmap_info(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
 
 class WindowsScreen {
  public:
@@ -163,7 +152,7 @@ class WindowsScreen {
   void paint(HWND window) {
     PAINTSTRUCT painting;
     const HDC dc = ::BeginPaint(window, &painting);
-    const BITMAPINFO info = bgra_bitmap_info(width_, height_);
+    const BITMAPINFO info = platform::top_down_bgra_bitmap_info(width_, height_);
     {
       std::lock_guard lock(pixels_mutex_);
       ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width_), static_cast<DWORD>(height_), 0, 0, 0,

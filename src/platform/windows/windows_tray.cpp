@@ -13,6 +13,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/windows/windows_bitmap.hpp"
 #include "platform/windows/windows_text.hpp"
 #include "platform/windows/windows_tray_control.hpp"
 
@@ -39,13 +40,7 @@ void copy_text(wchar_t (&field)[N], std::string_view text) {
 HICON make_icon(const std::optional<IconPixmap>& pixmap) {
   if (!pixmap || pixmap->size == 0 || pixmap->argb.size() != std::size_t{pixmap->size} * pixmap->size * 4) return nullptr;
   const int size = static_cast<int>(pixmap->size);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = size;
-  info.bmiHeader.biHeight = -size;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = top_down_bgra_bitmap_info(size, size);
   void* bits = nullptr;
   const HBITMAP colour = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (colour == nullptr) return nullptr;
