@@ -16,15 +16,16 @@ set(WENDLOFT_LINUX_ONLY_TESTS_unit browser/process_identity_test platform/instan
 # Of the integration tests, those whose peers run under Wine: the ONNX Runtime.
 set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # And those against the local server in this process on loopback, through WinHTTP,
-# the named pipe, DPAPI and files. The others drive peers only Linux has here:
-# a program run as a child process (agent/, roles/, devserver_crash_test,
-# devserver_program_test, localapi/agent_pipe_program_test,
-# localapi/sign_in_devserver_test, pipe/pipe_tool_test, tools/dev_signin_test,
+# the named pipe, DPAPI and files, and those that run the local server and the
+# sign-in tool as programs. The others drive peers only Linux has here:
+# a program run as a child process (agent/, roles/, localapi/agent_pipe_program_test,
+# localapi/sign_in_devserver_test, pipe/pipe_tool_test,
 # update/update_pass_program_test, scan/scan_sim_test), X11 screens (capture/,
 # window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
 # WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_socket_calls_test devserver_test
+  devserver_program_test devserver_crash_test tools/dev_signin_test
   http_transport_test localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/
   update/update_pass_test)
 # And the scan tick and the closer look on the runtime over scripted displays, the

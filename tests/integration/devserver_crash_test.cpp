@@ -167,7 +167,7 @@ TEST(DevServerCrash, AKillMidChangeLeavesEveryChangeWholeOrAbsent) {
     }
     std::thread driver([&] { drive(client, answered); });
     std::this_thread::sleep_for(std::chrono::milliseconds(moment_ms(random)));
-    server.stop(SIGKILL);
+    server.kill();
     driver.join();
     earlier.insert(earlier.end(), answered.begin(), answered.end());
     expect_consistent(folder, earlier);

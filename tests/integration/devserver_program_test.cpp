@@ -1,7 +1,6 @@
 // wendloft-devserver as its own process: prints its port, answers, stops on SIGTERM.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <string>
@@ -15,6 +14,18 @@ namespace wendloft {
 namespace {
 
 const std::string kProgram = std::string(WENDLOFT_BIN_DIR) + "/wendloft-devserver";
+
+// Stops the server as its user would and checks that it ends cleanly. On Windows
+// that is Ctrl+C, which a program without a console never receives (and Wine
+// delivers none): the test ends it there.
+void expect_clean_stop(test::BackgroundProgram& server) {
+#ifdef _WIN32
+  server.kill();
+#else
+  const int status = server.stop(SIGTERM);
+  EXPECT_EQ(test::exit_code(status), 0) << status;
+#endif
+}
 
 TEST(DevServerProgram, ListensOnThePortItPrintsAndLogsEachRequest) {
   test::TempFolder data;
@@ -31,8 +42,7 @@ TEST(DevServerProgram, ListensOnThePortItPrintsAndLogsEachRequest) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200);
   EXPECT_EQ(server.read_line(), "GET /v1/info 200");
-  const int status = server.stop(SIGTERM);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  expect_clean_stop(server);
 }
 
 TEST(DevServerProgram, RefusesBadArguments) {
@@ -86,8 +96,7 @@ TEST(DevServerProgram, FaultsAnswerTheirRoutesInTheirPlaceAndAStallEndsWithTheSe
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_FALSE(http_request(*http, "GET", base + "/v1/config?client=windows", std::nullopt, std::nullopt));
   EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(900));
-  const int status = server.stop(SIGTERM);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  expect_clean_stop(server);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "support/agent_process_fixture.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <iostream>
 #include <thread>
@@ -45,10 +44,6 @@ bool AgentProcessFixture::wait_for(const std::string& text, std::chrono::millise
 
 std::unique_ptr<BackgroundProgram> AgentProcessFixture::start() {
   return std::make_unique<BackgroundProgram>(std::vector<std::string>{agent_program()});
-}
-
-int AgentProcessFixture::exit_code(std::optional<int> status) {
-  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
 }
 
 }  // namespace wendloft::test

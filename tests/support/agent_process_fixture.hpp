@@ -36,8 +36,6 @@ class AgentProcessFixture : public LocalServerTest {
   bool wait_for(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // The agent started in the background with no arguments.
   static std::unique_ptr<BackgroundProgram> start();
-  // The exit code of a program that ended normally; -1 otherwise (or when it still runs).
-  static int exit_code(std::optional<int> status);
 
   TempFolder home;
   ScopedEnv local{"LOCALAPPDATA", (home / "local").string()};

@@ -22,6 +22,8 @@ class Handle {
 
   HANDLE get() const { return handle_; }
   bool open() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  // Hands the handle over to the caller, who closes it.
+  HANDLE release() { return std::exchange(handle_, nullptr); }
   // False with the last error set when closing fails.
   bool close() { return !open() || ::CloseHandle(std::exchange(handle_, nullptr)); }
 

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -74,7 +73,7 @@ TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
   ASSERT_TRUE(lock);
   EXPECT_EQ(lock->outcome, platform::InstanceLockOutcome::held_elsewhere);
   test::BackgroundProgram second({kAgent});
-  EXPECT_EQ(exit_code(second.wait_for(10s)), 0);
+  EXPECT_EQ(test::exit_code(second.wait_for(10s)), 0);
   EXPECT_EQ(count("agent-start"), 1);
 
   // The entries name this executable.
@@ -85,7 +84,7 @@ TEST_F(AgentProcessTest, SignedOutItPausesIsTheOnlyAgentAndEndsAtSigterm) {
   EXPECT_NE(read(home / "config" / "mimeapps.list").find("x-scheme-handler/wendloft=wendloft-scheme.desktop"),
             std::string::npos);
 
-  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
   EXPECT_EQ(count("agent-quit signal=TERM"), 1);
 }
 
@@ -107,7 +106,7 @@ TEST_F(AgentProcessTest, SignedInItCapturesTheScreenFromALowPriorityScanThread) 
     EXPECT_EQ(fields.at(16), std::to_string(std::min(started_with + 10, 19)));
   }
 
-  EXPECT_EQ(exit_code(agent->stop(SIGINT)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGINT)), 0);
   EXPECT_EQ(count("agent-quit signal=INT"), 1);
   // The files it keeps still read whole.
   const State after = load_state(data() / "state.json");
@@ -129,7 +128,7 @@ TEST_F(AgentProcessTest, AfterAMinuteTheStatsLineShowsTicksAtTheFiveSecondInterv
   // One tick every 5 s: 12 in the minute, give or take one at either end.
   EXPECT_GE(std::stoi(ticks[2]), 11);
   EXPECT_LE(std::stoi(ticks[2]), 13);
-  EXPECT_EQ(exit_code(agent->stop(SIGHUP)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGHUP)), 0);
   EXPECT_EQ(count("agent-quit signal=HUP"), 1);
 }
 
@@ -151,7 +150,7 @@ namespace {
 TEST_F(AgentProcessTest, WithoutAPrivateRuntimeFolderNoLockCanBeHadAndItEnds) {
   fs::permissions(home / "run", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   test::BackgroundProgram agent({kAgent});
-  EXPECT_EQ(exit_code(agent.wait_for(10s)), 1);
+  EXPECT_EQ(test::exit_code(agent.wait_for(10s)), 1);
   EXPECT_EQ(count("agent-lock-failed"), 1);
   EXPECT_EQ(count("agent-start"), 0);
 }

@@ -2,7 +2,6 @@
 // server: real processes, files in temporary folders, a private X11 screen.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -122,7 +121,7 @@ TEST_F(AgentSyncProcessTest, HeartbeatEventsNoticeTuningAndModelReachTheAgentAnd
   EXPECT_EQ(record.sha256, digest_hex(sha256_digest(test::read_file(installed))));
   EXPECT_EQ(test::read_file(installed), test::read_file(server_data() / "models" / "colour_marqo.onnx"));
 
-  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
 }
 
 TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWithItBack) {
@@ -132,7 +131,7 @@ TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWit
   server_->stop();
   auto agent = start();
   ASSERT_TRUE(wait_for("sync-failed reason=start pending=2\n"));
-  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
   EXPECT_EQ(load_queue(data() / "queue.json").events.size(), 2u);
 
   server_ = std::make_unique<devserver::DevServer>(devserver::ServerOptions{server_data(), "local", {}});
@@ -140,7 +139,7 @@ TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWit
   agent = start();
   ASSERT_TRUE(wait_for("sync-ok events=2 reason=start pending=0\n"));
   EXPECT_EQ(test::read_file(data() / "queue.json"), "[]");
-  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
 }
 
 TEST_F(AgentSyncProcessTest, AnUnknownTokenSignsTheAgentOut) {
@@ -159,7 +158,7 @@ TEST_F(AgentSyncProcessTest, AnUnknownTokenSignsTheAgentOut) {
   EXPECT_LT(signed_out, text.find("scan-paused signed out"));
   EXPECT_FALSE(fs::exists(data() / "token.bin"));
   EXPECT_EQ(test::read_file(data() / "queue.json"), "[]");
-  EXPECT_EQ(exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // The real agent program asked with wendloft-pipe over its socket, against the
 // local server, in a user's folders of its own and on a private X11 screen.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -129,7 +128,7 @@ TEST_F(AgentPipeProgramTest, UninstallAnswersItsClientAndThenTheAgentEnds) {
   EXPECT_EQ(ask({"POST", "/local/uninstall"}).output, R"({"status":200,"body":{}})" "\n");
   const auto status = agent->wait_for(15s);
   ASSERT_TRUE(status) << "the agent still runs";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+  EXPECT_EQ(test::exit_code(status), 0);
   EXPECT_EQ(server_requests_to("/v1/monitoring"), 1u);
   EXPECT_TRUE(load_state(data() / "state.json").reported_off);
   EXPECT_EQ(ask({"GET", "/local/status"}).exit_code, 3);

@@ -3,7 +3,6 @@
 // deadline of a server that never answers, a second agent, an uninstall that
 // the agent answers.
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -74,9 +73,6 @@ class AgentQuitProgramTest : public test::LocalServerTest {
     save_state(state);
     ASSERT_TRUE(store_device_token(platform::system_data_protection(), register_account("quitter")));
   }
-  static int exit_code(std::optional<int> status) {
-    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
-  }
   std::vector<devserver::RecordedRequest> server_requests(std::string_view target) const {
     std::vector<devserver::RecordedRequest> found;
     for (auto& request : server_->requests())
@@ -99,12 +95,12 @@ TEST_F(AgentQuitProgramTest, SignedOutQuitEndsAtOnceWithoutAQuestionOrAServerCal
   auto agent = start_agent();
   EXPECT_EQ(count("tray-status Wendloft: not signed in"), 1);
   test::BackgroundProgram second({PROGRAM});  // finds the lock taken and ends
-  EXPECT_EQ(exit_code(second.wait_for(10s)), 0);
+  EXPECT_EQ(test::exit_code(second.wait_for(10s)), 0);
 
   tray("nonsense");
   tray("answer ok");  // no question is open
   tray("command 2");
-  EXPECT_EQ(exit_code(agent->wait_for(10s)), 0);
+  EXPECT_EQ(test::exit_code(agent->wait_for(10s)), 0);
   EXPECT_EQ(count("agent-quit"), 1);
   EXPECT_EQ(count("tray-question"), 0);
   EXPECT_EQ(count("agent-start"), 1);
@@ -124,7 +120,7 @@ TEST_F(AgentQuitProgramTest, SignedInQuitAsksCancelKeepsItRunningOkSendsTheNotic
   EXPECT_EQ(count("agent-quit"), 0);
 
   tray("answer ok");
-  EXPECT_EQ(exit_code(agent->wait_for(20s)), 0);
+  EXPECT_EQ(test::exit_code(agent->wait_for(20s)), 0);
   EXPECT_EQ(count("tray-question"), 2);
   EXPECT_EQ(count("agent-quit"), 1);
   EXPECT_EQ(count("quit-deadline"), 0);
@@ -147,7 +143,7 @@ TEST_F(AgentQuitProgramTest, AServerThatNeverAnswersCannotKeepTheAgentPastTheDea
   ASSERT_TRUE(wait_for("tray-question"));
   const auto confirmed = std::chrono::steady_clock::now();
   tray("answer ok");
-  EXPECT_EQ(exit_code(agent->wait_for(40s)), 0);
+  EXPECT_EQ(test::exit_code(agent->wait_for(40s)), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - confirmed, 19s);
   const std::string text = log();
   const auto deadline = text.find("quit-deadline");
@@ -160,7 +156,7 @@ TEST_F(AgentQuitProgramTest, AnUninstallTheAgentAnswersWaitsForItsEndAndRemovesT
   auto agent = start_agent();
   ASSERT_TRUE(fs::exists(home_ / "config" / "autostart" / "wendloft.desktop"));
   EXPECT_EQ(test::run_program({PROGRAM, "--uninstall"}).exit_code, 0);
-  EXPECT_EQ(exit_code(agent->wait_for(5s)), 0);  // it had ended before the run did
+  EXPECT_EQ(test::exit_code(agent->wait_for(5s)), 0);  // it had ended before the run did
   EXPECT_EQ(count("uninstalled"), 1);
   EXPECT_EQ(count("monitoring-screen-off reason=uninstall-direct"), 0);
   EXPECT_EQ(count("agent-quit"), 1);

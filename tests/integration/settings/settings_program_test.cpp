@@ -2,7 +2,6 @@
 // data and configuration folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <fmt/format.h>
 
@@ -26,9 +25,6 @@ namespace {
 
 const std::string kProgram = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
 constexpr std::uint32_t kPageBackground = 0xFBF7F0;  // the page's light background
-
-// The exit code in a wait status; -1 for a program still running or ended by a signal.
-int exit_code(std::optional<int> status) { return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1; }
 
 // How long a run that should end is given: a cold start loads some two hundred
 // libraries, which on a busy machine can take many seconds. The wait ends as
@@ -107,14 +103,14 @@ TEST_F(SettingsProgramTest, ShowsOneWindowOnceStartsTheAgentAndEndsWithZeroOnClo
   // A second run, also for the reports page, only restores and raises the first window.
   screen_.unmap_window(window.handle);
   test::BackgroundProgram second({kProgram, "--settings", "--reports"});
-  EXPECT_EQ(exit_code(second.wait_for(kExitLimit)), 0);
+  EXPECT_EQ(test::exit_code(second.wait_for(kExitLimit)), 0);
   EXPECT_EQ(settings_windows().size(), 1u);
   EXPECT_TRUE(wait_until([&] { return screen_.is_viewable(window.handle); })) << "the hidden window was not restored";
   EXPECT_EQ(settings.wait_for(std::chrono::milliseconds(0)), std::nullopt);
 
   // The installer's hand-off closes it.
   EXPECT_EQ(test::run_program({kProgram, "--stop-for-update"}).exit_code, 0);
-  EXPECT_EQ(exit_code(settings.wait_for(kExitLimit)), 0);
+  EXPECT_EQ(test::exit_code(settings.wait_for(kExitLimit)), 0);
   EXPECT_TRUE(wait_until([&] { return settings_windows().empty(); }));
   EXPECT_TRUE(opener_.calls().empty());
   // The agent it started holds no copy of the settings lock: the next run gets it.
@@ -128,7 +124,7 @@ TEST_F(SettingsProgramTest, ASecondRunWithoutAVisibleWindowExitsQuietly) {
     return test::run_program({"flock", "-n", (base_ / "run" / "TessarnSettings.lock").string(), "true"}).exit_code != 0;
   }));
   test::BackgroundProgram second({kProgram, "--settings"});
-  EXPECT_EQ(exit_code(second.wait_for(kExitLimit)), 0);
+  EXPECT_EQ(test::exit_code(second.wait_for(kExitLimit)), 0);
   EXPECT_TRUE(settings_windows().empty());
   EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "a second run started an agent";
 }
@@ -161,7 +157,7 @@ TEST_F(SettingsProgramTest, ACloseWhileARequestWaitsForTheAgentStillEndsWithZero
   }
   windows_->post_close(settings_windows().front().handle);
   // Well within the 30 s the request is held, so a close stuck behind it still fails.
-  EXPECT_EQ(exit_code(settings.wait_for(std::chrono::seconds(20))), 0);
+  EXPECT_EQ(test::exit_code(settings.wait_for(std::chrono::seconds(20))), 0);
   EXPECT_EQ(log_text().find("agent-start"), std::string::npos) << "an agent was started beside a running one";
   {
     std::lock_guard lock(mutex);

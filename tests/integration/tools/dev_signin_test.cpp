@@ -58,7 +58,10 @@ TEST_F(DevSigninTest, ARefusedAddressAnEmptyTokenOrAFailedSealChangeNothing) {
       {"white space in the address", "https://a b", "t\n", false},
       {"empty token", "https://server.example", "\n", false},
       {"no input", "https://server.example", "", false},
+#ifndef _WIN32
+      // The Linux sealing key's folder made a file; DPAPI has nothing a test can break.
       {"seal fails", "https://server.example", "t\n", true},
+#endif
   };
   for (const auto& c : cases) {
     if (c.block_key) test::write_file(config_home.path() / "wendloft", "not a folder");
