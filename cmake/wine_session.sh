@@ -43,8 +43,10 @@ case "$action" in
     export DISPLAY
     # A server that outlives every client by two minutes, and the system services
     # started here so that they hold no test's output open (ctest waits for those).
+    # A restart's start-up (-r) runs no Run entries: an agent a test registered for
+    # the user's log-on must not start with the next session and hold its names.
     wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]  # 2: it already runs
-    setarch -R wine wineboot < /dev/null > /dev/null 2>&1
+    setarch -R wine wineboot -r < /dev/null > /dev/null 2>&1
     # The Linux build's local server on a free loopback port, when that build has one
     # (WENDLOFT_LINUX_BUILD_DIR, else the source tree's build/); stopped by its id.
     devserver="${WENDLOFT_LINUX_BUILD_DIR:-$(dirname "$0")/../build}/bin/wendloft-devserver"

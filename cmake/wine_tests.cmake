@@ -35,6 +35,9 @@ list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/ca
 # Cases not run under Wine (gtest names): a full disk is a write to /dev/full, which
 # Wine has no counterpart of.
 set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot)
+# Cases (gtest name patterns) that run one at a time: they start programs that take
+# the names a Wine session has only once, the agent's named mutex and pipe.
+set(WENDLOFT_WINE_ONE_AT_A_TIME_integration)
 set(WENDLOFT_WINE_NOT_RUN)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})
