@@ -23,18 +23,17 @@ set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_
 # Unicode "W" functions throughout; no min/max macros from <windows.h>; Windows 10 APIs.
 add_compile_definitions(UNICODE _UNICODE NOMINMAX _WIN32_WINNT=0x0A00)
 
-# The Wine prefix: made once per build tree, without the .NET and HTML engine prompts
-# (Wine without address randomisation, as cmake/wine_session.sh runs it).
+# The Wine prefix: made once per build tree by the test session's script, without the
+# .NET and HTML engine prompts. Every Windows program of the build runs through the
+# session's runner.
+set(WENDLOFT_WINE_SESSION ${CMAKE_SOURCE_DIR}/cmake/wine_session.sh)
 set(WENDLOFT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-set(wine_environment WINEPREFIX=${WENDLOFT_WINEPREFIX} WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=")
 if(NOT EXISTS ${WENDLOFT_WINEPREFIX}/system.reg)
   message(STATUS "Creating the Wine prefix ${WENDLOFT_WINEPREFIX}")
-  execute_process(COMMAND env ${wine_environment} setarch -R wine wineboot -i RESULT_VARIABLE wineboot_result
+  execute_process(COMMAND sh ${WENDLOFT_WINE_SESSION} prefix ${CMAKE_BINARY_DIR} RESULT_VARIABLE prefix_result
     OUTPUT_QUIET ERROR_QUIET)
-  if(NOT wineboot_result EQUAL 0)
-    message(FATAL_ERROR "wineboot -i failed (${wineboot_result})")
+  if(NOT prefix_result EQUAL 0)
+    message(FATAL_ERROR "Making the Wine prefix failed (${prefix_result})")
   endif()
 endif()
-# Every Windows program of the build runs through the test session's runner.
-set(WENDLOFT_WINE_SESSION ${CMAKE_SOURCE_DIR}/cmake/wine_session.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${WENDLOFT_WINE_SESSION} run ${CMAKE_BINARY_DIR})

@@ -3,14 +3,30 @@
 # its server and system services, and the Linux build's local server, started before
 # the tests and stopped after them (ctest fixture), and the runner every Windows
 # program of the build goes through.
-#   wine_session.sh start BUILD | stop BUILD | run BUILD PROGRAM [ARGS...]
+#   wine_session.sh prefix BUILD | start BUILD | stop BUILD | run BUILD PROGRAM [ARGS...]
 set -eu
 action="$1" build="$2"
 shift 2
 session="$build/wine-session"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+# A crash starts Wine's debugger (winedbg --auto, the prefix's AeDebug entry). On a
+# screen it opens a crash window and waits for a click, so a crashed test hung to its
+# time-out; without the window it writes the exception, registers and a backtrace to
+# the program's output and ends it with the exception's code. Set once per prefix
+# (user.reg holds it once the server has saved it; setting it again does no harm).
+crashes_end_with_a_backtrace() {
+  grep -qx '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2> /dev/null \
+    || setarch -R wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      < /dev/null > /dev/null 2>&1
+}
+
 case "$action" in
+  prefix)
+    # Made once per build tree, without address randomisation (see run).
+    setarch -R wine wineboot -i < /dev/null > /dev/null 2>&1
+    crashes_end_with_a_backtrace
+    ;;
   run)
     # On the session's screen while it runs; without one (test discovery) none is needed.
     if [ -f "$session/display" ]; then DISPLAY=":$(cat "$session/display")"; export DISPLAY; fi
@@ -47,6 +63,7 @@ case "$action" in
     # the user's log-on must not start with the next session and hold its names.
     wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]  # 2: it already runs
     setarch -R wine wineboot -r < /dev/null > /dev/null 2>&1
+    crashes_end_with_a_backtrace
     # The Linux build's local server on a free loopback port, when that build has one
     # (WENDLOFT_LINUX_BUILD_DIR, else the source tree's build/); stopped by its id.
     devserver="${WENDLOFT_LINUX_BUILD_DIR:-$(dirname "$0")/../build}/bin/wendloft-devserver"
@@ -72,7 +89,7 @@ case "$action" in
     rm -f "$session/display" "$session/xvfb.pid" "$session/devserver.pid" "$session/devserver.url"
     ;;
   *)
-    echo "usage: wine_session.sh start|stop|run BUILD ..." >&2
+    echo "usage: wine_session.sh prefix|start|stop|run BUILD ..." >&2
     exit 2
     ;;
 esac

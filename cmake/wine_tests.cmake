@@ -6,6 +6,13 @@ add_test(NAME wine.session_start COMMAND sh ${WENDLOFT_WINE_SESSION} start ${CMA
 add_test(NAME wine.session_stop COMMAND sh ${WENDLOFT_WINE_SESSION} stop ${CMAKE_BINARY_DIR})
 set_tests_properties(wine.session_start PROPERTIES FIXTURES_SETUP wine LABELS wine TIMEOUT 60)
 set_tests_properties(wine.session_stop PROPERTIES FIXTURES_CLEANUP wine LABELS wine TIMEOUT 60)
+# A test that crashes ends at once with the exception, its address and a backtrace in
+# its output (tests/windows/crash_report_test.cpp).
+add_test(NAME wine.crash_report COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:wendloft_windows_tests>
+  --gtest_filter=CrashReportChild.*)
+set_tests_properties(wine.crash_report PROPERTIES FIXTURES_REQUIRED wine LABELS wine TIMEOUT 60
+  ENVIRONMENT WENDLOFT_TEST_CRASH=1 PASS_REGULAR_EXPRESSION
+  "Unhandled exception: page fault on write access to 0x0+ .*Backtrace:\n=>0 0x[0-9a-f]+ in wendloft_windows_tests")
 
 # Test sources that check Linux backends or drive Linux-only peers (X11 screens,
 # D-Bus, child processes) are left out of the Windows programs; the Windows
