@@ -6,13 +6,25 @@
 // runs, and prints: the CPU time per tick (median, 95th percentile), the CPU share
 // of one core on the changing and on the static screen, the resident memory over
 // the run, and the events flagged, queued and delivered.
+// On Windows there is no screen to make: the agent looks at the desktop it is
+// given, its resident memory is the working set, and the private bytes, handles
+// and threads are printed too.
 // The episode window is 0 s unless given, so that every confirmed finding becomes
 // an event that the queue and the sync rounds carry.
-// Usage: bench_soak [--minutes N] [--static-seconds S] [--episode-seconds E] [--log FILE]
-// (default 10 minutes, 120 s static, 0 s; --log keeps a copy of the agent's log)
+// Usage: bench_soak [--minutes N | --seconds S] [--static-seconds S] [--episode-seconds E] [--log FILE]
+// (default 10 minutes, 120 s static, 0 s; --seconds for a short run, whose static
+// screen and settling times shrink with it; --log keeps a copy of the agent's log)
+// The platform headers name Windows' message constants themselves, so they come
+// before <windows.h>, whose macros of those names would break them.
+#include "agent/tray_status.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -35,9 +47,11 @@
 #include "support/child_process.hpp"
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
+#ifndef _WIN32
 #include "support/test_images.hpp"
 #include "support/text_image.hpp"
 #include "support/x11_screen.hpp"
+#endif
 
 namespace {
 
@@ -59,10 +73,10 @@ class CpuSampler {
     double at_s;
     long long cpu_ns;
   };
-  CpuSampler(int pid, Clock::time_point start)
-      : thread_([this, pid, start](std::stop_token stop) {
+  CpuSampler(const bench::ProcessFigures& figures, Clock::time_point start)
+      : thread_([this, &figures, start](std::stop_token stop) {
           while (!stop.stop_requested()) {
-            const Sample sample{seconds_since(start), bench::live_threads_cpu_ns(pid)};
+            const Sample sample{seconds_since(start), figures.cpu_ns()};
             {
               std::lock_guard lock(mutex_);
               samples_.push_back(sample);
@@ -107,6 +121,15 @@ double percentile(std::vector<double> values, double fraction) {
   std::sort(values.begin(), values.end());
   return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5)];
 }
+
+#ifdef _WIN32
+
+// No screen to make on Windows: the agent looks at the desktop it is given.
+struct SceneHelper {
+  void show(int) {}
+};
+
+#else
 
 // A photo-like picture whose colour means fall in the given ranges: the test
 // models score a region by its mean red.
@@ -171,6 +194,8 @@ class SceneHelper {
   test::FakeImage keyword_page_;
 };
 
+#endif
+
 std::string read_log(const fs::path& file) {
   std::error_code error;
   return fs::exists(file, error) ? test::read_file(file) : std::string();
@@ -202,6 +227,43 @@ bool wait_for_log(const fs::path& file, std::string_view word, int times, std::c
   return true;
 }
 
+#ifdef _WIN32
+
+// The first top-level window of the class that the process made, waiting at most
+// `limit` for it; none when it never came.
+HWND wait_for_window(int pid, const wchar_t* window_class, std::chrono::seconds limit) {
+  struct Search {
+    DWORD pid;
+    const wchar_t* window_class;
+    HWND found = nullptr;
+  } search{static_cast<DWORD>(pid), window_class};
+  const auto matches = [](HWND window, LPARAM context) -> BOOL {
+    auto& search = *reinterpret_cast<Search*>(context);
+    DWORD owner = 0;
+    wchar_t name[64] = {};
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search.pid || ::GetClassNameW(window, name, 64) == 0 || std::wstring_view(name) != search.window_class)
+      return TRUE;
+    search.found = window;
+    return FALSE;
+  };
+  for (const auto deadline = Clock::now() + limit;; std::this_thread::sleep_for(50ms)) {
+    ::EnumWindows(matches, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr || Clock::now() > deadline) return search.found;
+  }
+}
+
+// The tray menu's Quit as it reaches the agent's window (WM_COMMAND with the
+// item's id), then OK in the question box it opens; false when either never came.
+bool quit_through_tray(const bench::AgentHome&, const fs::path&, int pid) {
+  const HWND agent_window = wait_for_window(pid, L"TessarnAgent", 10s);
+  if (agent_window == nullptr || !::PostMessageW(agent_window, WM_COMMAND, ID_QUIT, 0)) return false;
+  const HWND question = wait_for_window(pid, L"#32770", 10s);
+  return question != nullptr && ::PostMessageW(question, WM_COMMAND, IDOK, 0);
+}
+
+#else
+
 void tray_action(const fs::path& runtime, const std::string& line) {
   const int fd = ::open((runtime / "wendloft-tray-0").c_str(), O_WRONLY | O_NONBLOCK);
   if (fd < 0) return;
@@ -209,6 +271,18 @@ void tray_action(const fs::path& runtime, const std::string& line) {
   (void)!::write(fd, text.data(), text.size());
   ::close(fd);
 }
+
+// The tray's Quit, then OK to its question, through the tray's control FIFO;
+// false when the question never came.
+bool quit_through_tray(const bench::AgentHome& home, const fs::path& log_file, int) {
+  const int questions = count_lines(read_log(log_file), "tray-question");
+  tray_action(home.root / "run", "command " + std::to_string(ID_QUIT));
+  if (!wait_for_log(log_file, "tray-question", questions + 1, 10s)) return false;
+  tray_action(home.root / "run", "answer ok");
+  return true;
+}
+
+#endif
 
 // The server's manifest offers the first-stage and closer-look test models.
 void publish_test_models(const fs::path& server_data) {
@@ -250,7 +324,11 @@ void print_events(const std::string& log, const fs::path& queue_file, devserver:
 }
 
 void print_memory(const char* when, long long kb) {
-  std::printf("resident memory %s: %.1f MB\n", when, static_cast<double>(kb) / 1024.0);
+  if (kb < 0) {
+    std::printf("%s %s: not measured\n", bench::kResidentMemory, when);
+    return;
+  }
+  std::printf("%s %s: %.1f MB\n", bench::kResidentMemory, when, static_cast<double>(kb) / 1024.0);
 }
 
 // The CPU time of the process at a phase's edges, and the share of one core between them.
@@ -268,24 +346,30 @@ void print_ticks(const char* screen, const std::vector<double>& ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int minutes = 10;
+  int total_s = 10 * 60;
   int static_s = 120;
   int episode_s = 0;
   std::string log_copy;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::string_view(argv[i]) == "--minutes") minutes = std::stoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--minutes") total_s = 60 * std::stoi(argv[i + 1]);
+    if (std::string_view(argv[i]) == "--seconds") total_s = std::stoi(argv[i + 1]);
     if (std::string_view(argv[i]) == "--static-seconds") static_s = std::stoi(argv[i + 1]);
     if (std::string_view(argv[i]) == "--episode-seconds") episode_s = std::stoi(argv[i + 1]);
     if (std::string_view(argv[i]) == "--log") log_copy = argv[i + 1];
   }
-  const int total_s = minutes * 60;
-  const int changing_s = std::max(60, total_s - static_s);
-  constexpr double kSettleS = 30;  // the models' first download and load; the last scene's follow-ups
+  // At least a minute of changing screen, or half of a shorter run.
+  const int changing_s = std::max(std::min(60, total_s / 2), total_s - static_s);
+  // The models' first download and load; the last scene's follow-ups.
+  const double settle_s = std::min(30.0, changing_s / 2.0);
   test::become_subreaper();
 
   bench::AgentHome home;
+#ifndef _WIN32
   test::X11Screen screen("1920x1080x24");
   SceneHelper scenes(screen);
+#else
+  SceneHelper scenes;
+#endif
   const fs::path log_file = home.data_folder() / "wendloft.log";
   const fs::path server_data = home.root / "server";
   publish_test_models(server_data);
@@ -299,20 +383,22 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::printf("soak: %d min (%d s changing screen every 5 s, then %d s static), 2 s interval, %d s episode "
-              "window, %u cores, models colour_marqo.onnx (win-marqo) and colour_freepik.onnx (win-freepik) from %s\n",
-              minutes, changing_s, total_s - changing_s, episode_s, std::thread::hardware_concurrency(),
-              kTestModels.c_str());
+  const std::string length = total_s % 60 == 0 ? std::to_string(total_s / 60) + " min" : std::to_string(total_s) + " s";
+  std::printf("soak: %s (%d s changing screen every 5 s, then %d s static), 2 s interval, %d s episode "
+              "window, %u cores, models colour_marqo.onnx (win-marqo) and colour_freepik.onnx (win-freepik) from %s%s\n",
+              length.c_str(), changing_s, total_s - changing_s, episode_s, std::thread::hardware_concurrency(),
+              kTestModels.string().c_str(), bench::capture_note());
   std::fflush(stdout);
   const auto start = Clock::now();
   test::BackgroundProgram agent({std::string(WENDLOFT_BIN_DIR) + "/wendloft"});
-  CpuSampler sampler(agent.pid(), start);
+  const bench::ProcessFigures figures(agent.pid());
+  CpuSampler sampler(figures, start);
   if (!wait_for_log(log_file, "scanner-ready", 1, 30s)) {
     std::fprintf(stderr, "bench_soak: the agent's scanner never started\n%s", read_log(log_file).c_str());
     return 1;
   }
-  const auto now_span_edge = [&] { return std::pair{seconds_since(start), bench::process_cpu_seconds(agent.pid())}; };
-  const long long memory_at_start = bench::resident_kb(agent.pid());
+  const auto now_span_edge = [&] { return std::pair{seconds_since(start), figures.cpu_seconds()}; };
+  const long long memory_at_start = figures.resident_kb();
   long long memory_after_minute = -1;
 
   // The changing screen: a new scene every 5 s.
@@ -322,33 +408,38 @@ int main(int argc, char** argv) {
     scenes.show(scene);
     const auto next = start + std::chrono::seconds(5 * (scene + 1));
     while (Clock::now() < next) {
-      if (!changing_measured && seconds_since(start) >= kSettleS) {
+      if (!changing_measured && seconds_since(start) >= settle_s) {
         std::tie(changing.from_s, changing.cpu_from) = now_span_edge();
         changing_measured = true;
       }
-      if (memory_after_minute < 0 && seconds_since(start) >= 60) memory_after_minute = bench::resident_kb(agent.pid());
+      if (memory_after_minute < 0 && seconds_since(start) >= 60) memory_after_minute = figures.resident_kb();
       std::this_thread::sleep_for(20ms);
     }
   }
   std::tie(changing.to_s, changing.cpu_to) = now_span_edge();
-  const long long memory_after_changes = bench::resident_kb(agent.pid());
+  const long long memory_after_changes = figures.resident_kb();
 
   // The static screen: a page of plain text stays.
   scenes.show(6);
-  std::this_thread::sleep_for(std::chrono::seconds(static_cast<int>(kSettleS)));
+  std::this_thread::sleep_for(std::chrono::duration<double>(settle_s));
   Span still;
   std::tie(still.from_s, still.cpu_from) = now_span_edge();
   while (seconds_since(start) < total_s) std::this_thread::sleep_for(100ms);
   std::tie(still.to_s, still.cpu_to) = now_span_edge();
-  const long long memory_at_end = bench::resident_kb(agent.pid());
+  const long long memory_at_end = figures.resident_kb();
+#ifdef _WIN32
+  const auto counts_at_end = figures.counts();
+#endif
   const auto samples = sampler.samples();
 
   // Quit as the user would: the tray's Quit, then OK; the last sync round runs.
-  const int questions = count_lines(read_log(log_file), "tray-question");
-  tray_action(home.root / "run", "command 2");
-  if (wait_for_log(log_file, "tray-question", questions + 1, 10s)) tray_action(home.root / "run", "answer ok");
-  const bool ended = agent.wait_for(30s).has_value();
+  const bool answered = quit_through_tray(home, log_file, agent.pid());
+  const bool ended = answered && agent.wait_for(30s).has_value();
+#ifdef _WIN32
+  if (!ended) agent.kill();
+#else
   if (!ended) agent.stop(SIGTERM);
+#endif
   const std::string log = read_log(log_file);
   if (!log_copy.empty()) test::write_file(log_copy, log);
 
@@ -360,6 +451,9 @@ int main(int argc, char** argv) {
   print_memory("after 1 minute", memory_after_minute);
   print_memory("after the changing screen", memory_after_changes);
   print_memory("at the end", memory_at_end);
+#ifdef _WIN32
+  bench::print_counts("at the end", counts_at_end);
+#endif
   std::printf("agent's own figures: %d stats lines over %lld ticks, %d model loads\n", count_lines(log, "] stats "),
               sum_after(log, "] stats ", "ticks="), count_lines(log, "model-loaded"));
   print_events(log, home.data_folder() / "queue.json", server);

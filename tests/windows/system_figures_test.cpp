@@ -7,6 +7,8 @@
 
 #include "platform/process_priority.hpp"
 #include "platform/system_figures.hpp"
+#include "platform/windows/windows_handle.hpp"
+#include "platform/windows/windows_process_figures.hpp"
 #include "platform/working_set.hpp"
 #include "under_wine.hpp"
 
@@ -35,6 +37,26 @@ TEST(WindowsSystemFigures, MemoryCountersSeePagesTheProcessTouches) {
   if (!test::under_wine()) {
     EXPECT_GE(system_figures().private_bytes().value(), private_before + kSize / 2);
   }
+}
+
+// As a benchmark reads the agent it started: by a handle opened from the id.
+TEST(WindowsProcessFigures, AProcessIsReadByItsHandleWithTheQueryRight) {
+  const DWORD self = ::GetCurrentProcessId();
+  const win32::Handle queried(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, self));
+  ASSERT_TRUE(queried.open());
+  const auto times = win32::process_times_of(queried.get());
+  ASSERT_TRUE(times);
+  EXPECT_GT(times->kernel_ticks + times->user_ticks, 0u);
+  const auto memory = win32::process_memory_of(queried.get());
+  ASSERT_TRUE(memory);
+  EXPECT_NEAR(static_cast<double>(memory->working_set_bytes),
+              static_cast<double>(system_figures().working_set_bytes().value()), 4 << 20)
+      << "this process's own counters";
+
+  const win32::Handle waitable(::OpenProcess(SYNCHRONIZE, FALSE, self));
+  ASSERT_TRUE(waitable.open());
+  EXPECT_FALSE(win32::process_times_of(waitable.get()));
+  EXPECT_FALSE(win32::process_memory_of(waitable.get()));
 }
 
 TEST(WindowsWorkingSet, TrimmingGivesTouchedPagesBack) {

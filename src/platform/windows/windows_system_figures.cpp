@@ -5,7 +5,11 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include "platform/windows/windows_process_figures.hpp"
+
 namespace wendloft::platform {
+
+namespace win32 {
 
 namespace {
 
@@ -13,33 +17,40 @@ std::uint64_t ticks_of(const FILETIME& time) {
   return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
-std::optional<PROCESS_MEMORY_COUNTERS_EX> memory_counters() {
+}  // namespace
+
+std::optional<ProcessTimes> process_times_of(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return std::nullopt;
+  return ProcessTimes{ticks_of(kernel), ticks_of(user)};
+}
+
+std::optional<ProcessMemory> process_memory_of(HANDLE process) {
   PROCESS_MEMORY_COUNTERS_EX counters{};
   counters.cb = sizeof counters;
-  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                              sizeof counters))
+  if (!::GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters))
     return std::nullopt;
-  return counters;
+  return ProcessMemory{counters.WorkingSetSize, counters.PrivateUsage};
 }
+
+}  // namespace win32
+
+namespace {
 
 class WindowsSystemFigures final : public SystemFigures {
  public:
-  std::optional<ProcessTimes> process_times() override {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return std::nullopt;
-    return ProcessTimes{ticks_of(kernel), ticks_of(user)};
-  }
+  std::optional<ProcessTimes> process_times() override { return win32::process_times_of(::GetCurrentProcess()); }
 
   std::optional<std::uint64_t> working_set_bytes() override {
-    auto counters = memory_counters();
-    if (!counters) return std::nullopt;
-    return counters->WorkingSetSize;
+    auto memory = win32::process_memory_of(::GetCurrentProcess());
+    if (!memory) return std::nullopt;
+    return memory->working_set_bytes;
   }
 
   std::optional<std::uint64_t> private_bytes() override {
-    auto counters = memory_counters();
-    if (!counters) return std::nullopt;
-    return counters->PrivateUsage;
+    auto memory = win32::process_memory_of(::GetCurrentProcess());
+    if (!memory) return std::nullopt;
+    return memory->private_bytes;
   }
 
   std::uint32_t processor_count() override { return ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS); }
