@@ -80,6 +80,10 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(measure_s));
   const double cpu_seconds = figures.cpu_seconds() - cpu_before;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (const auto status = agent.wait_for(std::chrono::milliseconds(0))) {
+    std::fprintf(stderr, "bench_agent_idle: the agent ended during the run (exit code %d)\n", test::exit_code(status));
+    return 1;
+  }
   std::printf("cpu: %.3f %% of one core (%.2f s in %.0f s; goal <= 0.3 %%)\n", 100.0 * cpu_seconds / seconds,
               cpu_seconds, seconds);
   std::printf("%s: %.1f MB (goal <= 40 MB)\n", bench::kResidentMemory,

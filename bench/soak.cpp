@@ -431,6 +431,11 @@ int main(int argc, char** argv) {
   const auto counts_at_end = figures.counts();
 #endif
   const auto samples = sampler.samples();
+  if (const auto status = agent.wait_for(0ms)) {
+    std::fprintf(stderr, "bench_soak: the agent ended during the run (exit code %d)\n%s", test::exit_code(status),
+                 read_log(log_file).c_str());
+    return 1;
+  }
 
   // Quit as the user would: the tray's Quit, then OK; the last sync round runs.
   const bool answered = quit_through_tray(home, log_file, agent.pid());
