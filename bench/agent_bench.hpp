@@ -79,12 +79,12 @@ class ProcessFigures {
     const auto times = platform::win32::process_times_of(process_.get());
     return times ? static_cast<long long>(times->kernel_ticks + times->user_ticks) * 100 : 0;
   }
-  // The working set in kB; -1 when the process is gone.
+  // The working set in kB; -1 when it cannot be read.
   long long resident_kb() const {
     const auto memory = memory_now();
     return memory ? static_cast<long long>(memory->working_set_bytes / 1024) : -1;
   }
-  // Its private usage in kB (Wine keeps it at 0); -1 when the process is gone.
+  // Its private usage in kB (Wine keeps it at 0); -1 when it cannot be read.
   long long private_kb() const {
     const auto memory = memory_now();
     return memory ? static_cast<long long>(memory->private_bytes / 1024) : -1;

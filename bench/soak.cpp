@@ -14,6 +14,7 @@
 // Usage: bench_soak [--minutes N | --seconds S] [--static-seconds S] [--episode-seconds E] [--log FILE]
 // (default 10 minutes, 120 s static, 0 s; --seconds for a short run, whose static
 // screen and settling times shrink with it; --log keeps a copy of the agent's log)
+
 // The platform headers name Windows' message constants themselves, so they come
 // before <windows.h>, whose macros of those names would break them.
 #include "agent/tray_status.hpp"
