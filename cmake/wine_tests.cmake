@@ -25,9 +25,8 @@ set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # And those against the local server in this process on loopback, through WinHTTP,
 # the named pipe, DPAPI and files, and those that run the local server and the
 # sign-in tool as programs. The others drive peers only Linux has here:
-# a program run as a child process (agent/, roles/, localapi/agent_pipe_program_test,
-# localapi/sign_in_devserver_test, pipe/pipe_tool_test,
-# update/update_pass_program_test, scan/scan_sim_test), X11 screens (capture/,
+# a program run as a child process (agent/, roles/agent_quit_program_test,
+# localapi/agent_pipe_program_test, scan/scan_sim_test), X11 screens (capture/,
 # window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
 # WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
@@ -35,6 +34,9 @@ list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_
   devserver_program_test devserver_crash_test tools/dev_signin_test
   http_transport_test localapi/account_notices_test localapi/agent_local_api_test modelsync/ sync/
   update/update_pass_test)
+# And the hand-off runs, the pipe tool, the sign-in paths and the update pass as programs.
+list(APPEND WENDLOFT_WINDOWS_TESTS_integration roles/handoff_program_test pipe/pipe_tool_test
+  localapi/sign_in_devserver_test update/update_pass_program_test)
 # And the scan tick and the closer look on the runtime over scripted displays, the
 # scan timer and the metered-connection check.
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/carry_over_test scan/confirmation_test
@@ -45,6 +47,13 @@ set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot)
 # Cases (gtest name patterns) that run one at a time: they start programs that take
 # the names a Wine session has only once, the agent's named mutex and pipe.
 set(WENDLOFT_WINE_ONE_AT_A_TIME_integration)
+# The hand-off runs serve the agent's pipe name, take its mutex and change the
+# user's entries; the pipe tool and the sign-in paths serve the pipe name.
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration HandoffProgramTest.*)
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration PipeToolTest.*)
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration SignInDevServerTest.*)
+# It reads the user's entries before and after (the hand-off runs change them).
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_unit RegistryEntriesTest.AnUnknownProgramPathRegistersNothingThroughTheRealEntries)
 set(WENDLOFT_WINE_NOT_RUN)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})

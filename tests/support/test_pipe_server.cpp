@@ -6,12 +6,14 @@
 namespace wendloft::test {
 
 #ifdef _WIN32
-TestLocalPipes::TestLocalPipes() : session_id_(std::random_device()()) {}
+TestLocalPipes::TestLocalPipes(PipeName name)
+    : session_id_(name == PipeName::session ? system_.session_id() : std::random_device()()) {}
 #else
-TestLocalPipes::TestLocalPipes() : session_id_(system_.session_id()) {}  // the runtime folder keeps tests apart
+TestLocalPipes::TestLocalPipes(PipeName) : session_id_(system_.session_id()) {}  // the runtime folder keeps tests apart
 #endif
 
-TestPipeServer::TestPipeServer() : runtime_env_("XDG_RUNTIME_DIR", folder_.path().string()) {}
+TestPipeServer::TestPipeServer(PipeName name)
+    : runtime_env_("XDG_RUNTIME_DIR", folder_.path().string()), pipes_(name) {}
 
 void TestPipeServer::start(const PipeService& service, bool wait_until_ready) {
   stop();

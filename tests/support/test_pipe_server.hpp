@@ -3,7 +3,9 @@
 // for the test), on a thread of its own for the length of one test. Windows has
 // one pipe namespace for the whole session: there the server and the test's
 // clients (through `pipes()`) use a session number of the test's own, so tests
-// running side by side each reach their own server.
+// running side by side each reach their own server; a test whose programs must
+// reach the server serves the session's real name instead (and such tests take
+// turns).
 #include <filesystem>
 #include <thread>
 
@@ -14,10 +16,15 @@
 
 namespace wendloft::test {
 
-// The system's pipes under a session number of their own.
+// Whose pipe name a test server takes: one of the test's own, or the one the
+// programs of this session reach (the same on Linux, where the test's runtime
+// folder is its programs' too).
+enum class PipeName { test_own, session };
+
+// The system's pipes under a session number of their own, or the real one.
 class TestLocalPipes final : public platform::LocalPipes {
  public:
-  TestLocalPipes();
+  explicit TestLocalPipes(PipeName name = PipeName::test_own);
   std::expected<std::unique_ptr<platform::PipeConnection>, platform::PipeOpenError> open(std::string_view name) override {
     return system_.open(name);
   }
@@ -36,7 +43,7 @@ class TestLocalPipes final : public platform::LocalPipes {
 
 class TestPipeServer {
  public:
-  TestPipeServer();
+  explicit TestPipeServer(PipeName name = PipeName::test_own);
   ~TestPipeServer() { stop(); }
 
   // Serves with a copy of `service`; returns once it answers a connect, unless

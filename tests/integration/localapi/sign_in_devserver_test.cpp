@@ -1,7 +1,8 @@
 // Every sign-in path of the agent's local API against the local server running
 // as its own program: the agent's routes over the real socket, the browser's
 // part through the server's own form, and the callback delivered by the real
-// program's hand-off run.
+// program's hand-off run. The agent's pipe is served on the name the programs
+// reach (on Windows the session's own: such tests take turns).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "core/json/writer.hpp"
 #include "core/pipe/pipe_transport.hpp"
 #include "core/signin/text_routines.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/child_process.hpp"
 #include "support/fake_data_protection.hpp"
 #include "support/fake_scan_timer.hpp"
@@ -23,6 +25,7 @@
 #include "support/raw_http.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_folder.hpp"
+#include "support/test_pipe_server.hpp"
 
 namespace wendloft {
 namespace {
@@ -37,25 +40,16 @@ const std::string kPipeTool = std::string(WENDLOFT_BIN_DIR) + "/wendloft-pipe";
 class SignInDevServerTest : public ::testing::Test {
  protected:
   SignInDevServerTest()
-      : local_("LOCALAPPDATA", (home_.path() / "local").string()),
-        runtime_("XDG_RUNTIME_DIR", (home_.path() / "run").string()),
+      : local_("LOCALAPPDATA", platform::path_to_utf8(home_.path() / "local")),
         config_("XDG_CONFIG_HOME", (home_.path() / "config").string()),
         data_home_("XDG_DATA_HOME", (home_.path() / "share").string()), home_env_("HOME", home_.path().string()),
         tz_("TZ", "Europe/Oslo"), computer_("COMPUTERNAME", "  Ada's Laptop "), display_("DISPLAY", std::nullopt),
-        session_bus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt) {
-    fs::create_directories(home_.path() / "run");
-    fs::permissions(home_.path() / "run", fs::perms::owner_all);
-  }
-  ~SignInDevServerTest() override {
-    if (pipe_.joinable()) {
-      pipe_.request_stop();
-      pipe_.join();
-    }
-  }
+        session_bus_("DBUS_SESSION_BUS_ADDRESS", std::nullopt) {}
 
   void start(const char* auth) {
     server_ = std::make_unique<test::BackgroundProgram>(
-        std::vector<std::string>{kDevServer, "--port", "0", "--data", (home_.path() / "server").string(), "--auth", auth},
+        std::vector<std::string>{kDevServer, "--port", "0", "--data", platform::path_to_utf8(home_.path() / "server"),
+                                 "--auth", auth},
         test::BackgroundProgram::Output::read);
     const std::string first = server_->read_line().value_or("");
     const auto at = first.find("port=");
@@ -72,19 +66,17 @@ class SignInDevServerTest : public ::testing::Test {
     AGENT.set(std::move(context));
     service_.route = [](const Request& request) { return route_request(request); };
     service_.request_quit = request_quit;
-    pipe_ = std::jthread([this](std::stop_token stop) { pipe_server(platform::system_local_pipes(), service_, stop); });
-    for (int i = 0; i < 500 && !fs::exists(home_.path() / "run" / "tessarn-agent-0"); ++i)
-      std::this_thread::sleep_for(5ms);
+    agent_pipe_.start(service_);
   }
 
   std::string ask(std::string method, std::string path, std::optional<std::string> body = std::nullopt) {
     Request request{std::move(method), std::move(path), std::nullopt};
     if (body) request.body = *json::parse(*body);
-    const auto response = pipe_request(platform::system_local_pipes(), request);
+    const auto response = pipe_request(agent_pipe_.pipes(), request);
     return response ? std::to_string(response->status) + " " + json::to_compact(response->body) : "no reply";
   }
   json::Value status() {
-    const auto response = pipe_request(platform::system_local_pipes(), {"GET", "/local/status", std::nullopt});
+    const auto response = pipe_request(agent_pipe_.pipes(), {"GET", "/local/status", std::nullopt});
     return response ? response->body : json::Value::null_value();
   }
   std::string sign_in_view() { return json::to_compact(*status().find("signIn")); }
@@ -99,7 +91,7 @@ class SignInDevServerTest : public ::testing::Test {
   std::string self_hosted() const { return R"({"mode":"selfHosted","url":")" + base_url_ + R"("})"; }
 
   test::TempFolder home_;
-  test::ScopedEnv local_, runtime_, config_, data_home_, home_env_, tz_, computer_, display_, session_bus_;
+  test::ScopedEnv local_, config_, data_home_, home_env_, tz_, computer_, display_, session_bus_;
   std::unique_ptr<test::BackgroundProgram> server_;
   std::uint16_t port_ = 0;
   std::string base_url_;
@@ -107,7 +99,7 @@ class SignInDevServerTest : public ::testing::Test {
   AgentContext* agent_ = nullptr;
   std::atomic<int> settings_windows_{0};
   PipeService service_;
-  std::jthread pipe_;
+  test::TestPipeServer agent_pipe_{test::PipeName::session};
 };
 
 TEST_F(SignInDevServerTest, RegisterSignOutAndSignInWithAPassword) {
@@ -129,7 +121,13 @@ TEST_F(SignInDevServerTest, RegisterSignOutAndSignInWithAPassword) {
   const std::string devices = server_get("/v1/devices");
   EXPECT_TRUE(devices.starts_with("200 ")) << devices;
   EXPECT_NE(devices.find(R"("name":"Ada's Laptop","platform":"windows")"), std::string::npos) << devices;
+#ifdef _WIN32
+  // The zone comes from the system's calendar, which Wine does not have: none is
+  // sent, and the server keeps its own.
+  EXPECT_NE(server_get("/v1/settings").find(R"("tz":"UTC")"), std::string::npos);
+#else
   EXPECT_NE(server_get("/v1/settings").find(R"("tz":"Europe/Oslo")"), std::string::npos);
+#endif
 
   EXPECT_EQ(ask("POST", "/local/signout"), "200 {}");
   EXPECT_EQ(ask("POST", "/local/signin/password", R"({"username":"ada","password":"wrong"})"),
@@ -155,7 +153,7 @@ TEST_F(SignInDevServerTest, BrowserSignInThroughTheFormAndTheHandOffRun) {
                 ->status,
             200);
   EXPECT_TRUE(ask("POST", "/local/server", self_hosted()).starts_with(R"(200 {"auth":"browser")"));
-  const auto started = pipe_request(platform::system_local_pipes(), {"POST", "/local/signin/browser", std::nullopt});
+  const auto started = pipe_request(agent_pipe_.pipes(), {"POST", "/local/signin/browser", std::nullopt});
   ASSERT_TRUE(started);
   const std::string address = started->body.find("url")->text;
   ASSERT_TRUE(address.starts_with(base_url_ + "/v1/auth/workos/start?challenge=")) << address;

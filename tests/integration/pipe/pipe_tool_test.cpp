@@ -1,4 +1,5 @@
-// wendloft-pipe against a pipe server in this process.
+// wendloft-pipe against a pipe server in this process, on the name the tool
+// reaches: the session's own (on Windows such tests take turns).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,7 +33,7 @@ class PipeToolTest : public test::DataFolderTest {
   }
   void start_server() { server_.start(service_); }
 
-  test::TestPipeServer server_;
+  test::TestPipeServer server_{test::PipeName::session};
   PipeService service_;
   std::atomic<int> routed_{0};
 };
@@ -93,7 +94,13 @@ TEST_F(PipeToolTest, NoAgentMeansExitThreeAtOnce) {
   const auto run = test::run_program({kTool, "GET", "/local/status"});
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.output, "");
+  // Well inside the 5 s a busy agent is retried for; a Wine process alone takes a
+  // good part of a second to start on a busy machine.
+#ifdef _WIN32
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 4s);
+#else
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+#endif
 }
 
 }  // namespace

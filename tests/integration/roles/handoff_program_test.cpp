@@ -1,5 +1,7 @@
 // The real wendloft's hand-off runs against the local server, with an agent
 // stood in for by a pipe server in this test (or none), on temporary folders.
+// On Windows the stand-in serves the session's real pipe name and the entries
+// are the user's own registry values (the test puts them back as it found them).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +18,9 @@
 #include "support/child_process.hpp"
 #include "support/local_server.hpp"
 #include "support/scoped_env.hpp"
+#ifdef _WIN32
+#include "support/agent_registry_entries_windows.hpp"
+#endif
 
 namespace wendloft {
 namespace {
@@ -71,7 +76,13 @@ class HandoffProgramTest : public test::LocalServerTest {
     ASSERT_TRUE(platform::user_registry().write_string(RUN_KEY, "Wendloft", "\"" + PROGRAM + "\"").has_value());
     ASSERT_TRUE(platform::user_registry().write_string("Software\\Classes\\wendloft", std::nullopt, "URL:Wendloft"));
   }
-  fs::path autostart() const { return home_ / "config" / "autostart" / "wendloft.desktop"; }
+#ifdef _WIN32
+  bool start_entry_present() const { return test::read_agent_registry_entries().run.has_value(); }
+  bool scheme_entry_present() const { return test::read_agent_registry_entries().scheme.has_value(); }
+#else
+  bool start_entry_present() const { return fs::exists(home_ / "config" / "autostart" / "wendloft.desktop"); }
+  bool scheme_entry_present() const { return fs::exists(home_ / "share" / "applications" / "wendloft-scheme.desktop"); }
+#endif
   fs::path data() const { return home_ / "local" / "Wendloft"; }
   std::string log() const { return fs::exists(data() / "wendloft.log") ? test::read_file(data() / "wendloft.log") : ""; }
   std::vector<devserver::RecordedRequest> server_requests(std::string_view target) const {
@@ -81,6 +92,9 @@ class HandoffProgramTest : public test::LocalServerTest {
     return found;
   }
 
+#ifdef _WIN32
+  test::AgentRegistryEntriesKept registry_kept_;
+#endif
   test::TempFolder home_;
   test::ScopedEnv local_, runtime_, config_, data_home_, home_env_, display_, system_bus_, session_bus_;
   PipeService service_;
@@ -92,10 +106,11 @@ class HandoffProgramTest : public test::LocalServerTest {
 
 TEST_F(HandoffProgramTest, UninstallWithNoAgentAndNothingSavedOnlyRemovesTheEntries) {
   write_entries();
-  ASSERT_TRUE(fs::exists(autostart()));
+  ASSERT_TRUE(start_entry_present());
+  ASSERT_TRUE(scheme_entry_present());
   EXPECT_EQ(test::run_program({PROGRAM, "--uninstall"}).exit_code, 0);
-  EXPECT_FALSE(fs::exists(autostart()));
-  EXPECT_FALSE(fs::exists(home_ / "share" / "applications" / "wendloft-scheme.desktop"));
+  EXPECT_FALSE(start_entry_present());
+  EXPECT_FALSE(scheme_entry_present());
   EXPECT_EQ(log().find("monitoring-screen-off"), std::string::npos);
   EXPECT_NE(log().find("uninstalled"), std::string::npos);
   EXPECT_TRUE(server_->requests().empty());
@@ -119,7 +134,7 @@ TEST_F(HandoffProgramTest, UninstallWithNoAgentReportsMonitoringOffFromTheSavedF
   EXPECT_NE(text.find("uninstalled", notice), std::string::npos);
   EXPECT_TRUE(fs::exists(data() / "state.json"));
   EXPECT_TRUE(fs::exists(data() / "token.bin"));
-  EXPECT_FALSE(fs::exists(autostart()));
+  EXPECT_FALSE(start_entry_present());
 }
 
 TEST_F(HandoffProgramTest, UninstallAnsweredEvenWithAnErrorWaitsForTheAgentAndSendsNothingItself) {
@@ -143,7 +158,7 @@ TEST_F(HandoffProgramTest, UninstallAnsweredEvenWithAnErrorWaitsForTheAgentAndSe
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].path, "/local/uninstall");
   EXPECT_TRUE(server_requests("/v1/monitoring").empty());
-  EXPECT_FALSE(fs::exists(autostart()));
+  EXPECT_FALSE(start_entry_present());
   EXPECT_NE(log().find("uninstalled"), std::string::npos);
   EXPECT_EQ(log().find("agent-exit-timeout"), std::string::npos);
 }
@@ -155,7 +170,7 @@ TEST_F(HandoffProgramTest, StopForUpdateAsksTheAgentAndKeepsTheEntries) {
   const auto requests = agent_requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].path, "/local/stop-for-update");
-  EXPECT_TRUE(fs::exists(autostart()));
+  EXPECT_TRUE(start_entry_present());
   EXPECT_EQ(log(), "");
 }
 

@@ -1,5 +1,6 @@
 // wendloft-update-pass against wendloft-devserver, both as real programs: a
-// signed feed, a generated installer that records how it was started.
+// signed feed, and an installer stand-in (a program of the test build) that
+// records how it was started.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/utf8_path.hpp"
 #include "support/child_process.hpp"
 #include "support/feed_signer.hpp"
 #include "support/scoped_env.hpp"
@@ -20,12 +22,18 @@ namespace fs = std::filesystem;
 
 const std::string kDevServer = std::string(WENDLOFT_BIN_DIR) + "/wendloft-devserver";
 const std::string kUpdatePass = std::string(WENDLOFT_BIN_DIR) + "/wendloft-update-pass";
+#ifdef _WIN32
+const std::string kInstaller = std::string(WENDLOFT_BIN_DIR) + "/wendloft-test-installer.exe";
+#else
+const std::string kInstaller = std::string(WENDLOFT_BIN_DIR) + "/wendloft-test-installer";
+#endif
 
 class UpdatePassProgramTest : public ::testing::Test {
  protected:
   UpdatePassProgramTest()
-      : local_app_data_("LOCALAPPDATA", (temp_.path() / "app data").string()),
-        server_({kDevServer, "--port", "0", "--data", (temp_.path() / "server").string()},
+      : local_app_data_("LOCALAPPDATA", platform::path_to_utf8(temp_.path() / "app data")),
+        record_env_("WENDLOFT_TEST_INSTALLER_RECORD", platform::path_to_utf8(record())),
+        server_({kDevServer, "--port", "0", "--data", platform::path_to_utf8(temp_.path() / "server")},
                 test::BackgroundProgram::Output::read) {
     const auto first = server_.read_line();
     const auto at = first ? first->find("port=") : std::string::npos;
@@ -41,13 +49,9 @@ class UpdatePassProgramTest : public ::testing::Test {
   fs::path served() const { return temp_.path() / "server" / "updates"; }
   fs::path record() const { return temp_.path() / "started"; }
 
-  // A shell script that writes its own path and arguments, one per line, to `record()`.
-  std::string installer_script() const {
-    const std::string out = record().string();
-    return "#!/bin/sh\n"
-           "for arg in \"$0\" \"$@\"; do printf '%s\\n' \"$arg\"; done > '" + out + ".part'\n"
-           "mv '" + out + ".part' '" + out + "'\n";
-  }
+  // The stand-in's bytes: started, it writes its own path and arguments, one a
+  // line, to `record()`.
+  static std::string installer_bytes() { return test::read_file(kInstaller); }
 
   int run_pass(const std::string& key_hex) { return test::run_program({kUpdatePass, "--base", base_, "--key", key_hex}).exit_code; }
 
@@ -58,8 +62,9 @@ class UpdatePassProgramTest : public ::testing::Test {
     return lines;
   }
 
+  // Generous: a program's first start can be slow on a busy machine (under Wine above all).
   std::string wait_for_record() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!fs::exists(record()) && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     return fs::exists(record()) ? test::read_file(record()) : std::string();
@@ -69,13 +74,14 @@ class UpdatePassProgramTest : public ::testing::Test {
 
   test::TempFolder temp_;
   test::ScopedEnv local_app_data_;
+  test::ScopedEnv record_env_;
   test::BackgroundProgram server_;
   std::string base_;
   test::FeedSigner signer_;
 };
 
 TEST_F(UpdatePassProgramTest, DownloadsVerifiesAndStartsTheInstaller) {
-  const std::string installer = installer_script();
+  const std::string installer = installer_bytes();
   const Manifest manifest = signer_.manifest_for("0.3.3", installer);
   test::write_file(served() / manifest.file, installer);
   test::write_file(served() / "windows.json", test::manifest_json(manifest));
@@ -83,18 +89,18 @@ TEST_F(UpdatePassProgramTest, DownloadsVerifiesAndStartsTheInstaller) {
 
   EXPECT_EQ(run_pass(signer_.public_key_hex()), 0);
   const fs::path installed = data() / "updates" / manifest.file;
-  EXPECT_EQ(wait_for_record(), installed.string() + "\n/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/SP-\n/LOG=" +
-                                   (data() / "update-install.log").string() + "\n");
+  EXPECT_EQ(wait_for_record(), platform::path_to_utf8(installed) + "\n/VERYSILENT\n/SUPPRESSMSGBOXES\n/NORESTART\n/SP-\n/LOG=" +
+                                   platform::path_to_utf8(data() / "update-install.log") + "\n");
   EXPECT_NE(log_text().find("update-installing version=0.3.3\n"), std::string::npos) << log_text();
   std::vector<std::string> installers;
-  for (const auto& entry : fs::directory_iterator(data() / "updates")) installers.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(data() / "updates")) installers.push_back(platform::path_to_utf8(entry.path().filename()));
   EXPECT_EQ(installers, std::vector<std::string>{manifest.file});
   const auto lines = server_lines();
   EXPECT_EQ(lines, (std::vector<std::string>{"GET /updates/windows.json 200", "GET /updates/" + manifest.file + " 200"}));
 }
 
 TEST_F(UpdatePassProgramTest, ATamperedFeedStartsNothing) {
-  const std::string installer = installer_script();
+  const std::string installer = installer_bytes();
   Manifest manifest = signer_.manifest_for("0.3.3", installer);
   manifest.bytes += 1;  // changed after signing
   test::write_file(served() / manifest.file, installer);
