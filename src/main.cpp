@@ -9,6 +9,7 @@
 #include "agent/agent_startup.hpp"
 #include "agent/handoff_runs.hpp"
 #include "core/roles/process_role.hpp"
+#include "platform/environment.hpp"
 #include "settings/settings_window.hpp"
 
 namespace {
@@ -38,7 +39,8 @@ int run_role(const wendloft::ProcessRole& role) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments = wendloft::platform::program_arguments(argc, argv);
+  if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's name
   const int code = run_role(wendloft::choose_role(arguments));
   std::fflush(nullptr);
   std::_Exit(code);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wendloft::platform {
 
@@ -35,5 +36,10 @@ std::filesystem::path program_folder();
 
 // The full path of the running executable; empty when the system cannot tell.
 std::string executable_path();
+
+// The arguments `main` was given, its program name first, in UTF-8. On Windows
+// they are read again from the process's UTF-16 command line: the runtime hands
+// `argv` over in the ANSI code page, which loses every character outside it.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 }  // namespace wendloft::platform

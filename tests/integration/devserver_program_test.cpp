@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/http/request.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/child_process.hpp"
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
@@ -42,6 +43,17 @@ TEST(DevServerProgram, ListensOnThePortItPrintsAndLogsEachRequest) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 200);
   EXPECT_EQ(server.read_line(), "GET /v1/info 200");
+  expect_clean_stop(server);
+}
+
+TEST(DevServerProgram, KeepsItsDataInTheFolderNamedEvenOutsideTheAnsiCodePage) {
+  test::TempFolder data;
+  const std::filesystem::path folder = data.path() / platform::path_from_utf8("d-\u03a9\u03bc\u6570");
+  const std::string named = platform::path_to_utf8(folder);
+  test::BackgroundProgram server({kProgram, "--port", "0", "--data", named}, test::BackgroundProgram::Output::read);
+  const std::string first = server.read_line().value_or("");
+  EXPECT_TRUE(first.ends_with(" data=" + named)) << first;
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
   expect_clean_stop(server);
 }
 

@@ -12,6 +12,7 @@
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "platform/data_protection.hpp"
+#include "platform/environment.hpp"
 
 namespace {
 
@@ -24,9 +25,10 @@ int fail(std::string_view message) {
 
 int main(int argc, char** argv) {
   using namespace wendloft;
-  if (argc != 3 || std::string_view(argv[1]) != "--server")
+  const std::vector<std::string> args = wendloft::platform::program_arguments(argc, argv);
+  if (args.size() != 3 || args[1] != "--server")
     return fail("usage: wendloft-dev-signin --server URL < token");
-  const std::optional<std::string> server = normalize_server_url(argv[2]);
+  const std::optional<std::string> server = normalize_server_url(args[2]);
   if (!server) return fail("the server address is not one the agent accepts");
 
   std::string token;

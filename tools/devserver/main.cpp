@@ -17,6 +17,7 @@
 #include "core/http/url.hpp"
 #include "devserver/lib/dev_server.hpp"
 #include "devserver/stop_request.hpp"
+#include "platform/environment.hpp"
 #include "platform/utf8_path.hpp"
 
 namespace {
@@ -73,10 +74,11 @@ int main(int argc, char** argv) {
   devserver::ServerOptions options;
   std::optional<std::uint16_t> port;
   std::vector<RouteFault> faults;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (i + 1 >= argc) return usage();
-    const std::string_view value = argv[++i];
+  const std::vector<std::string> args = wendloft::platform::program_arguments(argc, argv);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (i + 1 >= args.size()) return usage();
+    const std::string_view value = args[++i];
     if (arg == "--port") {
       port = parse_port(value);
       if (!port || value.starts_with('+')) return usage();

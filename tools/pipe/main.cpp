@@ -14,6 +14,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/pipe/pipe_transport.hpp"
+#include "platform/environment.hpp"
 
 namespace {
 
@@ -36,11 +37,12 @@ int send_raw() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string_view(argv[1]) == "--raw") return send_raw();
-  if (argc < 3 || argc > 4) return usage();
-  wendloft::Request request{argv[1], argv[2], std::nullopt};
-  if (argc == 4) {
-    auto body = wendloft::json::parse(argv[3]);
+  const std::vector<std::string> args = wendloft::platform::program_arguments(argc, argv);
+  if (args.size() == 2 && args[1] == "--raw") return send_raw();
+  if (args.size() < 3 || args.size() > 4) return usage();
+  wendloft::Request request{args[1], args[2], std::nullopt};
+  if (args.size() == 4) {
+    auto body = wendloft::json::parse(args[3]);
     if (!body) {
       std::fprintf(stderr, "wendloft-pipe: BODY is not JSON: %s\n", body.error().message.c_str());
       return kBadArguments;

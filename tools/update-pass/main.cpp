@@ -13,6 +13,7 @@
 #include "core/http/url.hpp"
 #include "core/state/state.hpp"
 #include "update/update_pass.hpp"
+#include "platform/environment.hpp"
 
 namespace {
 
@@ -27,10 +28,11 @@ int main(int argc, char** argv) {
   using namespace wendloft;
   std::optional<std::string> base;
   std::optional<Ed25519PublicKey> key;
-  for (int i = 1; i < argc; i += 2) {
-    const std::string_view option = argv[i];
-    if (i + 1 >= argc) return usage();
-    const std::string_view value = argv[i + 1];
+  const std::vector<std::string> args = wendloft::platform::program_arguments(argc, argv);
+  for (std::size_t i = 1; i < args.size(); i += 2) {
+    const std::string_view option = args[i];
+    if (i + 1 >= args.size()) return usage();
+    const std::string_view value = args[i + 1];
     if (option == "--base" && !base) {
       base = std::string(value);
     } else if (option == "--key" && !key) {

@@ -64,4 +64,6 @@ std::string executable_path() {
   return path;
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
 }  // namespace wendloft::platform

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/windows/windows_text.hpp"
+#include "platform/windows_command_line.hpp"
 
 namespace wendloft::platform {
 
@@ -90,6 +91,11 @@ std::string executable_path() {
     return got == size ? size : got;
   });
   return to_utf8(path);
+}
+
+// Split by the rules the runtime splits `argv` by.
+std::vector<std::string> program_arguments(int, char**) {
+  return split_windows_command_line(to_utf8(::GetCommandLineW()));
 }
 
 }  // namespace wendloft::platform

@@ -174,8 +174,9 @@ TEST_F(HandoffProgramTest, StopForUpdateAsksTheAgentAndKeepsTheEntries) {
   EXPECT_EQ(log(), "");
 }
 
-TEST_F(HandoffProgramTest, CallbackIsDeliveredToTheAgentAndNeverLogged) {
-  const std::string callback = "wendloft://auth?code=secret-code&state=s1";
+TEST_F(HandoffProgramTest, CallbackIsDeliveredToTheAgentWholeAndNeverLogged) {
+  // Whole: also the characters that Windows' ANSI code page has not.
+  const std::string callback = "wendloft://auth?code=secret-code&state=s1-\u03a9\u03bc\u6570";
   start_agent();
   EXPECT_EQ(test::run_program({PROGRAM, "--uninstall", callback}).exit_code, 0);
   const auto requests = agent_requests();
