@@ -10,6 +10,11 @@ shift 2
 session="$build/wine-session"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
+fail() {
+  echo "wine session: $*" >&2
+  exit 1
+}
+
 # A crash starts Wine's debugger (winedbg --auto, the prefix's AeDebug entry). On a
 # screen it opens a crash window and waits for a click, so a crashed test hung to its
 # time-out; without the window it writes the exception, registers and a backtrace to
@@ -18,13 +23,13 @@ export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,m
 crashes_end_with_a_backtrace() {
   grep -qx '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2> /dev/null \
     || setarch -R wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-      < /dev/null > /dev/null 2>&1
+      < /dev/null > /dev/null 2>&1 || fail "setting the debugger's crash window off failed ($?)"
 }
 
 case "$action" in
   prefix)
     # Made once per build tree, without address randomisation (see run).
-    setarch -R wine wineboot -i < /dev/null > /dev/null 2>&1
+    setarch -R wine wineboot -i < /dev/null > /dev/null 2>&1 || fail "wineboot -i ended with $?"
     crashes_end_with_a_backtrace
     ;;
   run)
@@ -39,7 +44,7 @@ case "$action" in
     ;;
   start)
     mkdir -p "$session"
-    rm -f "$session/display"
+    rm -f "$session/display" "$session/display.new"
     # A session started again without a stop in between (ctest --repeat) ends its
     # screen and server first.
     for pid_file in "$session/xvfb.pid" "$session/devserver.pid"; do
@@ -61,24 +66,29 @@ case "$action" in
     # started here so that they hold no test's output open (ctest waits for those).
     # A restart's start-up (-r) runs no Run entries: an agent a test registered for
     # the user's log-on must not start with the next session and hold its names.
-    wineserver -p120 < /dev/null > /dev/null 2>&1 || [ $? -eq 2 ]  # 2: it already runs
-    setarch -R wine wineboot -r < /dev/null > /dev/null 2>&1
+    wineserver -p120 < /dev/null > /dev/null 2>&1 || {
+      status=$?
+      [ $status -eq 2 ] || fail "wineserver ended with $status"  # 2: it already runs
+    }
+    setarch -R wine wineboot -r < /dev/null > /dev/null 2>&1 || fail "wineboot -r ended with $?"
     crashes_end_with_a_backtrace
     # The Linux build's local server on a free loopback port, when that build has one
     # (WENDLOFT_LINUX_BUILD_DIR, else the source tree's build/); stopped by its id.
     devserver="${WENDLOFT_LINUX_BUILD_DIR:-$(dirname "$0")/../build}/bin/wendloft-devserver"
-    rm -f "$session/devserver.url"
+    # The last session's log goes first: the server's shell truncates it only once it
+    # runs, and its old "listening" line must not be taken for the new server's.
+    rm -f "$session/devserver.url" "$session/devserver.log"
     if [ -x "$devserver" ]; then
       rm -rf "$session/devserver-data"
       mkdir -p "$session/devserver-data"
       setsid "$devserver" --port 0 --data "$session/devserver-data" < /dev/null > "$session/devserver.log" 2>&1 &
       echo $! > "$session/devserver.pid"
       for _ in $(seq 100); do
-        grep -q '^listening ' "$session/devserver.log" && break
+        sed -n 's/^listening \([^ ]*\) .*/\1/p' "$session/devserver.log" 2> /dev/null | head -n 1 > "$session/devserver.url"
+        [ -s "$session/devserver.url" ] && break
         sleep 0.1
       done
-      sed -n 's/^listening \([^ ]*\) .*/\1/p' "$session/devserver.log" | head -n 1 > "$session/devserver.url"
-      [ -s "$session/devserver.url" ] || { cat "$session/devserver.log" >&2; exit 1; }
+      [ -s "$session/devserver.url" ] || fail "the local server did not start: $(cat "$session/devserver.log" 2> /dev/null)"
     fi
     ;;
   stop)
