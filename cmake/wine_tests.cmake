@@ -25,8 +25,7 @@ set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # And those against the local server in this process on loopback, through WinHTTP,
 # the named pipe, DPAPI and files, and those that run the local server and the
 # sign-in tool as programs. The others drive peers only Linux has here:
-# a program run as a child process (agent/, roles/agent_quit_program_test,
-# localapi/agent_pipe_program_test, scan/scan_sim_test), X11 screens (capture/,
+# a program run as a child process (scan/scan_sim_test), X11 screens (capture/,
 # window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
 # WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
@@ -41,6 +40,8 @@ list(APPEND WENDLOFT_WINDOWS_TESTS_integration roles/handoff_program_test pipe/p
 # scan timer and the metered-connection check.
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration network/ scan/budget_test scan/carry_over_test scan/confirmation_test
   scan/tick_frame_test scan/words_test scoring/ timer/)
+# And the agent as its own program: started, asked through wendloft-pipe, quit from its tray.
+list(APPEND WENDLOFT_WINDOWS_TESTS_integration agent/ localapi/agent_pipe_program_test roles/agent_quit_program_test)
 # Cases not run under Wine (gtest names): a full disk is a write to /dev/full, which
 # Wine has no counterpart of.
 set(WENDLOFT_WINE_SKIPPED_integration SyncModelsTest.AFullDiskFailsTheSlot)
@@ -54,6 +55,12 @@ list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration PipeToolTest.*)
 list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration SignInDevServerTest.*)
 # It reads the user's entries before and after (the hand-off runs change them).
 list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_unit RegistryEntriesTest.AnUnknownProgramPathRegistersNothingThroughTheRealEntries)
+# The agent as its own program holds its mutex and pipe and writes the user's entries.
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_integration AgentProcessTest.* AgentSyncProcessTest.* AgentPipeProgramTest.*
+  AgentQuitProgramTest.*)
+# The mutexes' own tests look at the names while no agent may hold them (the agent's;
+# the settings process an agent opens takes the other).
+list(APPEND WENDLOFT_WINE_ONE_AT_A_TIME_windows WindowsInstanceLock.*)
 set(WENDLOFT_WINE_NOT_RUN)
 function(wendloft_windows_test_sources list_name folder)
   set(sources ${${list_name}})

@@ -1,5 +1,11 @@
 #include "support/agent_process_fixture.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -10,11 +16,28 @@ namespace wendloft::test {
 
 namespace fs = std::filesystem;
 
+int stop_agent(BackgroundProgram& agent, StopSignal signal) {
+#ifdef _WIN32
+  // The console event the agent's console handler hands to its window thread.
+  // Wine raises none, so the test takes that step itself.
+  const DWORD event = signal == StopSignal::interrupt ? CTRL_C_EVENT
+                      : signal == StopSignal::hang_up ? CTRL_CLOSE_EVENT
+                                                      : CTRL_SHUTDOWN_EVENT;
+  if (!post_stop_signal(agent.pid(), event)) return -1;
+  return exit_code(agent.wait_for(PROGRAM_END_LIMIT));
+#else
+  const int number = signal == StopSignal::interrupt ? SIGINT : signal == StopSignal::hang_up ? SIGHUP : SIGTERM;
+  return exit_code(agent.stop(number));
+#endif
+}
+
 AgentProcessFixture::AgentProcessFixture() {
+  fs::create_directories(data());
+#ifndef _WIN32
   fs::create_directories(home / "run");
   fs::permissions(home / "run", fs::perms::owner_all);
-  fs::create_directories(data());
   screen.fill(0, 0, 1280, 720, 0x336699);
+#endif
 }
 
 AgentProcessFixture::~AgentProcessFixture() {

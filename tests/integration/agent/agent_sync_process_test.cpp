@@ -1,7 +1,7 @@
 // The agent process keeping events, tuning and models in step with the local
-// server: real processes, files in temporary folders, a private X11 screen.
+// server: real processes, files in temporary folders, on Linux a private X11
+// screen (under Wine the agent cannot capture: no desktop duplication).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "core/crypto/digest.hpp"
+#include "core/log/log.hpp"
 #include "core/queue/event_queue.hpp"
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "core/tuning/tuning.hpp"
 #include "devserver/lib/store.hpp"
 #include "platform/data_protection.hpp"
+#include "platform/utf8_path.hpp"
 #include "support/agent_process_fixture.hpp"
 #include "support/test_images.hpp"
 
@@ -30,7 +32,9 @@ const fs::path kTestModels = WENDLOFT_TEST_MODELS_DIR;
 
 class AgentSyncProcessTest : public test::AgentProcessFixture {
  protected:
+#ifndef _WIN32
   AgentSyncProcessTest() { screen.fill(100, 100, 900, 500, 0xeeeeee); }
+#endif
 
   fs::path server_data() const { return data_.path() / "server"; }
   // A signed-in, onboarded user who quit earlier (the server was told "off"),
@@ -57,12 +61,14 @@ class AgentSyncProcessTest : public test::AgentProcessFixture {
     test::write_file(server_data() / "models" / "manifest.json",
                      R"({"win-marqo":{"name":"marqo","version":"2","file":"colour_marqo.onnx"}})");
   }
+#ifndef _WIN32
   // A photo-like picture on the screen, for the first-stage model to look at.
   void show_photo() {
     test::TestImage photo(400, 300);
     photo.paint_photo(0, 0, 400, 300, 7);
     screen.put_image(test::FakeImage{photo.width, photo.height, photo.bytes}, 300, 200);
   }
+#endif
   std::vector<std::string> request_lines() const {
     std::vector<std::string> lines;
     for (const auto& r : server_->requests()) lines.push_back(r.method + " " + r.target);
@@ -81,10 +87,18 @@ TEST_F(AgentSyncProcessTest, HeartbeatEventsNoticeTuningAndModelReachTheAgentAnd
   EXPECT_NE(log().find("tuning updated version=t1\n"), std::string::npos);
   EXPECT_TRUE(wait_for("model-none slot=win-freepik\n"));
   // The scanner takes the new file, and loads it for a photo shown then.
-  const std::string installed = (data() / "models" / "marqo-2.onnx").string();
-  ASSERT_TRUE(wait_for("models-path " + installed));
+  const fs::path installed = data() / "models" / "marqo-2.onnx";
+  ASSERT_TRUE(wait_for("models-path " + log_text(platform::path_to_utf8(installed))));
+#ifdef _WIN32
+  // An agent that cannot capture tells the server it shares nothing.
+  ASSERT_TRUE(wait_for("capturing=false"));
+  ASSERT_TRUE(wait_for("sync-ok events=0 reason=capture pending=0\n"));
+  const bool sharing = false;
+#else
   show_photo();
   EXPECT_TRUE(wait_for("model-loaded"));
+  const bool sharing = true;
+#endif
 
   // The server has the heartbeat, the queued events and the "on" notice.
   {
@@ -94,7 +108,7 @@ TEST_F(AgentSyncProcessTest, HeartbeatEventsNoticeTuningAndModelReachTheAgentAnd
     ASSERT_TRUE(account);
     const auto devices = store.devices_of(account->id);
     ASSERT_EQ(devices.size(), 1u);
-    EXPECT_EQ(devices[0].sharing, true);
+    EXPECT_EQ(devices[0].sharing, sharing);
     EXPECT_EQ(devices[0].app_version, "0.3.2");
     EXPECT_EQ(store.events_of(account->id).size(), 2u);
     const auto notices = store.notices_of(account->id);
@@ -121,7 +135,7 @@ TEST_F(AgentSyncProcessTest, HeartbeatEventsNoticeTuningAndModelReachTheAgentAnd
   EXPECT_EQ(record.sha256, digest_hex(sha256_digest(test::read_file(installed))));
   EXPECT_EQ(test::read_file(installed), test::read_file(server_data() / "models" / "colour_marqo.onnx"));
 
-  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::stop_agent(*agent, test::StopSignal::terminate), 0);
 }
 
 TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWithItBack) {
@@ -131,7 +145,7 @@ TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWit
   server_->stop();
   auto agent = start();
   ASSERT_TRUE(wait_for("sync-failed reason=start pending=2\n"));
-  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::stop_agent(*agent, test::StopSignal::terminate), 0);
   EXPECT_EQ(load_queue(data() / "queue.json").events.size(), 2u);
 
   server_ = std::make_unique<devserver::DevServer>(devserver::ServerOptions{server_data(), "local", {}});
@@ -139,7 +153,7 @@ TEST_F(AgentSyncProcessTest, AStoppedServerKeepsTheQueueUntilTheAgentRestartsWit
   agent = start();
   ASSERT_TRUE(wait_for("sync-ok events=2 reason=start pending=0\n"));
   EXPECT_EQ(test::read_file(data() / "queue.json"), "[]");
-  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::stop_agent(*agent, test::StopSignal::terminate), 0);
 }
 
 TEST_F(AgentSyncProcessTest, AnUnknownTokenSignsTheAgentOut) {
@@ -158,7 +172,7 @@ TEST_F(AgentSyncProcessTest, AnUnknownTokenSignsTheAgentOut) {
   EXPECT_LT(signed_out, text.find("scan-paused signed out"));
   EXPECT_FALSE(fs::exists(data() / "token.bin"));
   EXPECT_EQ(test::read_file(data() / "queue.json"), "[]");
-  EXPECT_EQ(test::exit_code(agent->stop(SIGTERM)), 0);
+  EXPECT_EQ(test::stop_agent(*agent, test::StopSignal::terminate), 0);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The real agent program asked with wendloft-pipe over its socket, against the
-// local server, in a user's folders of its own and on a private X11 screen.
+// The real agent program asked with wendloft-pipe over its pipe (a socket on
+// Linux), against the local server, in a user's folders of its own.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,11 +14,7 @@
 #include "core/state/state.hpp"
 #include "core/token/device_token.hpp"
 #include "platform/data_protection.hpp"
-#include "support/child_process.hpp"
-#include "support/local_server.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_folder.hpp"
-#include "support/x11_screen.hpp"
+#include "support/agent_process_fixture.hpp"
 
 namespace wendloft {
 namespace {
@@ -26,27 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string kAgent = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
 const std::string kPipe = std::string(WENDLOFT_BIN_DIR) + "/wendloft-pipe";
 
-class AgentPipeProgramTest : public test::LocalServerTest {
+class AgentPipeProgramTest : public test::AgentProcessFixture {
  protected:
-  AgentPipeProgramTest() {
-    fs::create_directories(home / "run");
-    fs::permissions(home / "run", fs::perms::owner_all);
-  }
-  ~AgentPipeProgramTest() override {
-    if (HasFailure()) std::cerr << "agent log:\n" << test::read_file(data() / "wendloft.log");
-  }
-
-  fs::path data() const { return home.path() / "local" / "Wendloft"; }
-
-  // Starts the agent and waits until its socket answers.
+  // Starts the agent and waits until its pipe answers.
   void start_agent() {
-    agent = std::make_unique<test::BackgroundProgram>(std::vector<std::string>{kAgent});
+    agent = start();
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (ask({"GET", "/local/status"}).exit_code != 0) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the agent's socket never answered";
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the agent's pipe never answered";
       std::this_thread::sleep_for(50ms);
     }
   }
@@ -66,24 +51,19 @@ class AgentPipeProgramTest : public test::LocalServerTest {
     State state;
     state.server = ServerConfig{ServerMode::selfHosted, url("")};
     state.onboarding_complete = true;
-    fs::create_directories(data());
     save_state(state);
     ASSERT_TRUE(store_device_token(platform::system_data_protection(), register_account("pipe-user")));
   }
   std::size_t server_requests_to(std::string_view target) const {
-    std::size_t count = 0;
+    std::size_t found = 0;
     for (const auto& request : server_->requests())
-      if (request.target == target) ++count;
-    return count;
+      if (request.target == target) ++found;
+    return found;
   }
 
-  test::TempFolder home;
-  test::ScopedEnv local{"LOCALAPPDATA", (home / "local").string()};
-  test::ScopedEnv runtime{"XDG_RUNTIME_DIR", (home / "run").string()};
-  test::ScopedEnv config{"XDG_CONFIG_HOME", (home / "config").string()};
-  test::ScopedEnv data_home{"XDG_DATA_HOME", (home / "data").string()};
+#ifndef _WIN32
   test::ScopedEnv home_env{"HOME", home.path().string()};
-  test::X11Screen screen{"1280x720x24"};
+#endif
   std::unique_ptr<test::BackgroundProgram> agent;
 };
 
@@ -126,7 +106,7 @@ TEST_F(AgentPipeProgramTest, UninstallAnswersItsClientAndThenTheAgentEnds) {
   sign_in();
   start_agent();
   EXPECT_EQ(ask({"POST", "/local/uninstall"}).output, R"({"status":200,"body":{}})" "\n");
-  const auto status = agent->wait_for(15s);
+  const auto status = agent->wait_for(test::PROGRAM_END_LIMIT);
   ASSERT_TRUE(status) << "the agent still runs";
   EXPECT_EQ(test::exit_code(status), 0);
   EXPECT_EQ(server_requests_to("/v1/monitoring"), 1u);

@@ -1,9 +1,15 @@
-// The real agent's tray and quit flow, driven through its control FIFO, with
-// the local server in this test: signed out and in (question, Cancel, OK), the
-// deadline of a server that never answers, a second agent, an uninstall that
-// the agent answers.
+// The real agent's tray and quit flow, driven through its tray's control FIFO
+// (a pipe on Windows), with the local server in this test: signed out and in
+// (question, Cancel, OK), the deadline of a server that never answers, a second
+// agent, an uninstall that the agent answers. On Linux the tray is the headless
+// one, which logs what it shows; on Windows the question is a real message box,
+// answered as a click does.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -15,9 +21,8 @@
 #include "core/token/device_token.hpp"
 #include "devserver/lib/fault.hpp"
 #include "platform/data_protection.hpp"
-#include "support/child_process.hpp"
-#include "support/local_server.hpp"
-#include "support/scoped_env.hpp"
+#include "platform/local_pipe.hpp"
+#include "support/agent_process_fixture.hpp"
 
 namespace wendloft {
 namespace {
@@ -25,13 +30,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const std::string PROGRAM = std::string(WENDLOFT_BIN_DIR) + "/wendloft";
+const std::string PROGRAM = test::AgentProcessFixture::agent_program();
+constexpr std::string_view QUESTION = "Quit Wendloft?";
 
 class AgentQuitProgramTest : public test::LocalServerTest {
  protected:
   AgentQuitProgramTest() {
+#ifndef _WIN32
     fs::create_directories(home_ / "run");
     fs::permissions(home_ / "run", fs::perms::owner_all);
+#endif
   }
   ~AgentQuitProgramTest() override {
     if (HasFailure()) std::cerr << "agent log:\n" << log();
@@ -53,18 +61,58 @@ class AgentQuitProgramTest : public test::LocalServerTest {
     }
     return true;
   }
+  // The agent, once its tray takes actions.
   std::unique_ptr<test::BackgroundProgram> start_agent() {
     auto agent = std::make_unique<test::BackgroundProgram>(std::vector<std::string>{PROGRAM});
+#ifdef _WIN32
+    EXPECT_NE(test::agent_window(agent->pid()), 0u) << "the agent's window never came";
+#else
     EXPECT_TRUE(wait_for("tray-status ")) << "the agent's tray never showed";
+#endif
+    agent_pid_ = agent->pid();
     return agent;
   }
-  // One action line to the tray's control FIFO.
+  // One action line to the tray's control FIFO or pipe.
   void tray(const std::string& line) {
+    const std::string text = line + "\n";
+#ifdef _WIN32
+    platform::LocalPipes& pipes = platform::system_local_pipes();
+    const std::string name = "wendloft-tray-" + std::to_string(pipes.session_id());
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    auto pipe = pipes.open(name);
+    for (; !pipe && std::chrono::steady_clock::now() < deadline; pipe = pipes.open(name))
+      std::this_thread::sleep_for(20ms);  // not listening yet, or busy with the last line
+    ASSERT_TRUE(pipe) << "the tray's control pipe never answered";
+    ASSERT_TRUE((*pipe)->write(text));
+    (*pipe)->end_message();
+    EXPECT_TRUE((*pipe)->wait_peer_closed(20s));  // read: its message is posted
+#else
     const int fd = ::open((home_ / "run" / "wendloft-tray-0").c_str(), O_WRONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0);
-    const std::string text = line + "\n";
     ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(fd);
+#endif
+  }
+  // Waits until the quit question was asked `times` times in all (on Windows:
+  // until its box is open).
+  bool wait_for_question(int times) const {
+#ifdef _WIN32
+    (void)times;
+    return test::wait_for_message_boxes(agent_pid_, QUESTION, 1);
+#else
+    return wait_for("tray-question " + std::string(QUESTION), times);
+#endif
+  }
+  // Answers the open question, as the user does.
+  void answer(bool ok) {
+#ifdef _WIN32
+    const auto boxes = test::message_boxes(agent_pid_, QUESTION);
+    ASSERT_EQ(boxes.size(), 1u);
+    test::press(boxes[0], ok ? IDOK : IDCANCEL);
+    EXPECT_TRUE(test::wait_for_message_boxes(agent_pid_, QUESTION, 0)) << "the question stayed open";
+#else
+    tray(ok ? "answer ok" : "answer cancel");
+#endif
   }
   void sign_in() {
     State state;
@@ -80,8 +128,12 @@ class AgentQuitProgramTest : public test::LocalServerTest {
     return found;
   }
 
+#ifdef _WIN32
+  test::AgentRegistryEntriesKept registry_kept_;  // the agent writes the session's own
+#endif
   test::TempFolder home_;
   test::ScopedEnv local_{"LOCALAPPDATA", (home_ / "local").string()};
+#ifndef _WIN32
   test::ScopedEnv runtime_{"XDG_RUNTIME_DIR", (home_ / "run").string()};
   test::ScopedEnv config_{"XDG_CONFIG_HOME", (home_ / "config").string()};
   test::ScopedEnv data_home_{"XDG_DATA_HOME", (home_ / "data").string()};
@@ -89,18 +141,37 @@ class AgentQuitProgramTest : public test::LocalServerTest {
   test::ScopedEnv display_{"DISPLAY", std::nullopt};
   test::ScopedEnv session_bus_{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
   test::ScopedEnv system_bus_{"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (home_ / "no-bus").string()};
+#endif
+  int agent_pid_ = -1;
 };
+
+// How many of the two entries, for the user's log-on and for "wendloft:"
+// links, are there: the Run value and the URL scheme's key on Windows, desktop
+// entries here.
+int entries(const fs::path& home) {
+#ifdef _WIN32
+  (void)home;
+  const test::AgentRegistryEntries found = test::read_agent_registry_entries();
+  return int{found.run.has_value()} + int{found.scheme.has_value()};
+#else
+  return int{fs::exists(home / "config" / "autostart" / "wendloft.desktop")} +
+         int{fs::exists(home / "data" / "applications" / "wendloft-scheme.desktop")};
+#endif
+}
 
 TEST_F(AgentQuitProgramTest, SignedOutQuitEndsAtOnceWithoutAQuestionOrAServerCall) {
   auto agent = start_agent();
+#ifndef _WIN32
   EXPECT_EQ(count("tray-status Wendloft: not signed in"), 1);
+#endif
   test::BackgroundProgram second({PROGRAM});  // finds the lock taken and ends
-  EXPECT_EQ(test::exit_code(second.wait_for(10s)), 0);
+  EXPECT_EQ(test::exit_code(second.wait_for(test::PROGRAM_END_LIMIT)), 0);
 
   tray("nonsense");
   tray("answer ok");  // no question is open
   tray("command 2");
-  EXPECT_EQ(test::exit_code(agent->wait_for(10s)), 0);
+  // It ends by itself: no question waits for an answer.
+  EXPECT_EQ(test::exit_code(agent->wait_for(test::PROGRAM_END_LIMIT)), 0);
   EXPECT_EQ(count("agent-quit"), 1);
   EXPECT_EQ(count("tray-question"), 0);
   EXPECT_EQ(count("agent-start"), 1);
@@ -111,17 +182,19 @@ TEST_F(AgentQuitProgramTest, SignedInQuitAsksCancelKeepsItRunningOkSendsTheNotic
   sign_in();
   auto agent = start_agent();
   tray("command 2");
-  ASSERT_TRUE(wait_for("tray-question Quit Wendloft?"));
+  ASSERT_TRUE(wait_for_question(1));
   tray("command 2");  // the question is open: nothing more
-  tray("answer cancel");
+  answer(false);
   tray("command 2");
-  ASSERT_TRUE(wait_for("tray-question Quit Wendloft?", 2));
+  ASSERT_TRUE(wait_for_question(2));
   EXPECT_FALSE(agent->wait_for(0ms).has_value());
   EXPECT_EQ(count("agent-quit"), 0);
 
-  tray("answer ok");
-  EXPECT_EQ(test::exit_code(agent->wait_for(20s)), 0);
+  answer(true);
+  EXPECT_EQ(test::exit_code(agent->wait_for(test::PROGRAM_END_LIMIT)), 0);
+#ifndef _WIN32
   EXPECT_EQ(count("tray-question"), 2);
+#endif
   EXPECT_EQ(count("agent-quit"), 1);
   EXPECT_EQ(count("quit-deadline"), 0);
   bool off = false;
@@ -135,14 +208,18 @@ TEST_F(AgentQuitProgramTest, SignedInQuitAsksCancelKeepsItRunningOkSendsTheNotic
   EXPECT_TRUE(load_state(data() / STATE_FILE).reported_off);
 }
 
+#ifndef _WIN32
+// Linux only: it waits out the 20 s deadline, too long for the Windows run, where
+// cases that start the agent take turns (the deadline is the same timer of the
+// agent window there, whose timers the Windows backend's own tests cover).
 TEST_F(AgentQuitProgramTest, AServerThatNeverAnswersCannotKeepTheAgentPastTheDeadline) {
   sign_in();
   auto agent = start_agent();
   server_->faults().set("POST", "/v1/monitoring", devserver::Fault::delayed(60s));
   tray("command 2");
-  ASSERT_TRUE(wait_for("tray-question"));
+  ASSERT_TRUE(wait_for_question(1));
   const auto confirmed = std::chrono::steady_clock::now();
-  tray("answer ok");
+  answer(true);
   EXPECT_EQ(test::exit_code(agent->wait_for(40s)), 0);
   EXPECT_GE(std::chrono::steady_clock::now() - confirmed, 19s);
   const std::string text = log();
@@ -150,18 +227,18 @@ TEST_F(AgentQuitProgramTest, AServerThatNeverAnswersCannotKeepTheAgentPastTheDea
   ASSERT_NE(deadline, std::string::npos);
   EXPECT_NE(text.find("agent-quit", deadline), std::string::npos);
 }
+#endif
 
 TEST_F(AgentQuitProgramTest, AnUninstallTheAgentAnswersWaitsForItsEndAndRemovesTheEntries) {
   sign_in();
   auto agent = start_agent();
-  ASSERT_TRUE(fs::exists(home_ / "config" / "autostart" / "wendloft.desktop"));
+  ASSERT_EQ(entries(home_.path()), 2);
   EXPECT_EQ(test::run_program({PROGRAM, "--uninstall"}).exit_code, 0);
   EXPECT_EQ(test::exit_code(agent->wait_for(5s)), 0);  // it had ended before the run did
   EXPECT_EQ(count("uninstalled"), 1);
   EXPECT_EQ(count("monitoring-screen-off reason=uninstall-direct"), 0);
   EXPECT_EQ(count("agent-quit"), 1);
-  EXPECT_FALSE(fs::exists(home_ / "config" / "autostart" / "wendloft.desktop"));
-  EXPECT_FALSE(fs::exists(home_ / "data" / "applications" / "wendloft-scheme.desktop"));
+  EXPECT_EQ(entries(home_.path()), 0);
 }
 
 }  // namespace
