@@ -52,6 +52,9 @@ Response reset(const RouteCall&) {
 
 Response uninstall(const RouteCall&) {
   AGENT.expect();
+  // Quitting from here on, as a tray Quit is once chosen: a sync round that waited
+  // for the last round's lock must not report monitoring on again.
+  agent_quitting = true;
   report_monitoring_off("uninstall");
   return quitting_reply();
 }

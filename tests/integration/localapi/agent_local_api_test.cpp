@@ -14,7 +14,9 @@
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "core/pipe/pipe_transport.hpp"
+#include "core/sync/sync_round.hpp"
 #include "core/token/device_token.hpp"
+#include "devserver/lib/fault.hpp"
 #include "support/fake_data_protection.hpp"
 #include "support/fake_scan_timer.hpp"
 #include "support/local_server.hpp"
@@ -208,6 +210,27 @@ TEST_F(AgentLocalApiTest, UninstallAnswersItsClientBeforeTheAgentQuits) {
   EXPECT_NE(log().find("monitoring-screen-off reason=uninstall ok=true"), std::string::npos);
   EXPECT_EQ(server_steps(), (std::vector<std::string>{R"(monitoring {"source":"screen","state":"off"})",
                                                       "sync sharing=false"}));
+}
+
+// A sync round that starts once the uninstall's own round is done (a nudge that
+// waited for the round's lock) must not report monitoring on again.
+TEST_F(AgentLocalApiTest, UninstallMarksTheAgentQuittingBeforeItsOffNotice) {
+  sign_in();
+  // The last round waits (less than the test transport's stall time-out), so
+  // the off notice is seen answered while the uninstall is still under way.
+  server_->faults().set("POST", "/v1/sync", devserver::Fault::delayed(300ms));
+  std::thread uninstall([this] { EXPECT_EQ(ask("POST", "/local/uninstall"), "200 {}"); });
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (server_steps().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  const bool quitting_once_noticed = agent_quitting;
+  uninstall.join();
+  EXPECT_TRUE(quitting_once_noticed);
+
+  bool tuning_checked = false;
+  sync_round(agent->sync, true, "start", &tuning_checked);
+  EXPECT_EQ(server_steps(), (std::vector<std::string>{R"(monitoring {"source":"screen","state":"off"})",
+                                                      "sync sharing=false", "sync sharing=true"}));
+  EXPECT_TRUE(saved().reported_off);
 }
 
 TEST_F(AgentLocalApiTest, StopForUpdateQuitsWithoutANotice) {
