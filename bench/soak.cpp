@@ -46,6 +46,9 @@
 #include "devserver/lib/store.hpp"
 #include "platform/data_protection.hpp"
 #include "support/child_process.hpp"
+#ifdef _WIN32
+#include "support/agent_process_windows.hpp"
+#endif
 #include "support/local_server.hpp"
 #include "support/temp_folder.hpp"
 #ifndef _WIN32
@@ -230,37 +233,14 @@ bool wait_for_log(const fs::path& file, std::string_view word, int times, std::c
 
 #ifdef _WIN32
 
-// The first top-level window of the class that the process made, waiting at most
-// `limit` for it; none when it never came.
-HWND wait_for_window(int pid, const wchar_t* window_class, std::chrono::seconds limit) {
-  struct Search {
-    DWORD pid;
-    const wchar_t* window_class;
-    HWND found = nullptr;
-  } search{static_cast<DWORD>(pid), window_class};
-  const auto matches = [](HWND window, LPARAM context) -> BOOL {
-    auto& search = *reinterpret_cast<Search*>(context);
-    DWORD owner = 0;
-    wchar_t name[64] = {};
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner != search.pid || ::GetClassNameW(window, name, 64) == 0 || std::wstring_view(name) != search.window_class)
-      return TRUE;
-    search.found = window;
-    return FALSE;
-  };
-  for (const auto deadline = Clock::now() + limit;; std::this_thread::sleep_for(50ms)) {
-    ::EnumWindows(matches, reinterpret_cast<LPARAM>(&search));
-    if (search.found != nullptr || Clock::now() > deadline) return search.found;
-  }
-}
-
 // The tray menu's Quit as it reaches the agent's window (WM_COMMAND with the
 // item's id), then OK in the question box it opens; false when either never came.
 bool quit_through_tray(const bench::AgentHome&, const fs::path&, int pid) {
-  const HWND agent_window = wait_for_window(pid, L"TessarnAgent", 10s);
+  const auto agent_window = reinterpret_cast<HWND>(test::agent_window(pid, 10s));
   if (agent_window == nullptr || !::PostMessageW(agent_window, WM_COMMAND, ID_QUIT, 0)) return false;
-  const HWND question = wait_for_window(pid, L"#32770", 10s);
-  return question != nullptr && ::PostMessageW(question, WM_COMMAND, IDOK, 0);
+  if (!test::wait_for_message_boxes(pid, "Quit Wendloft?", 1, 10s)) return false;
+  test::press(test::message_boxes(pid, "Quit Wendloft?").front(), IDOK);
+  return true;
 }
 
 #else
