@@ -25,8 +25,8 @@ set(WENDLOFT_WINDOWS_TESTS_integration onnx/)
 # And those against the local server in this process on loopback, through WinHTTP,
 # the named pipe, DPAPI and files, and those that run the local server and the
 # sign-in tool as programs. The others drive peers only Linux has here:
-# a program run as a child process (scan/scan_sim_test), X11 screens (capture/,
-# window/, scan/scan_tick_x11_test), Tesseract (ocr/), GLib and D-Bus (tray/),
+# X11 screens (capture/, window/, scan/scan_tick_x11_test, and the scan simulator's
+# scan/scan_sim_test), Tesseract (ocr/), GLib and D-Bus (tray/),
 # WebKit and GTK (settings/), Unix sockets and fork (pipe/pipe_socket_test,
 # process_spawn_test), an OpenSSL server (http_tls_test).
 list(APPEND WENDLOFT_WINDOWS_TESTS_integration api_client_server_test devserver_socket_calls_test devserver_test
