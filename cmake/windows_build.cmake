@@ -31,7 +31,7 @@ set(WENDLOFT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
 if(NOT EXISTS ${WENDLOFT_WINEPREFIX}/system.reg)
   message(STATUS "Creating the Wine prefix ${WENDLOFT_WINEPREFIX}")
   execute_process(COMMAND sh ${WENDLOFT_WINE_SESSION} prefix ${CMAKE_BINARY_DIR} RESULT_VARIABLE prefix_result
-    OUTPUT_QUIET ERROR_QUIET)
+    OUTPUT_QUIET)
   if(NOT prefix_result EQUAL 0)
     message(FATAL_ERROR "Making the Wine prefix failed (${prefix_result})")
   endif()
