@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/environment.hpp"
+#include "platform/utf8_path.hpp"
 #include "platform/windows/windows_handle.hpp"
 #include "platform/windows/windows_text.hpp"
 
@@ -77,12 +79,7 @@ bool post_stop_signal(int pid, std::uint32_t console_event) {
 }
 
 std::string program_beside_this_one(std::string_view name) {
-  std::wstring own(MAX_PATH, L'\0');
-  DWORD length = 0;
-  while ((length = ::GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()))) == own.size())
-    own.resize(own.size() * 2);
-  own.resize(length);
-  return to_utf8((std::filesystem::path(own).parent_path() / to_wide(name)).native());
+  return platform::path_to_utf8(platform::program_folder() / platform::path_from_utf8(name));
 }
 
 std::vector<ThreadFigures> thread_figures(int pid) {

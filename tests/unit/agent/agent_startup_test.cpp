@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include <filesystem>
 #include <string>
@@ -11,6 +8,9 @@
 #include "agent/agent_startup.hpp"
 #include "core/files/data_folder.hpp"
 #include "core/token/device_token.hpp"
+#ifdef _WIN32
+#include "support/agent_registry_entries_windows.hpp"
+#endif
 #include "support/data_folder_fixture.hpp"
 #include "support/fake_data_protection.hpp"
 #include "support/fake_registry.hpp"
@@ -126,29 +126,12 @@ TEST(RegistryEntriesTest, AnUnknownProgramPathTouchesNoValue) {
 }
 
 #ifdef _WIN32
-// The values an agent start writes in the user's own registry, as they stand.
-std::vector<std::optional<std::wstring>> registered_values() {
-  const auto read = [](const wchar_t* key, const wchar_t* name) -> std::optional<std::wstring> {
-    std::wstring text(4096, L'\0');
-    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (::RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, text.data(), &bytes) != ERROR_SUCCESS)
-      return std::nullopt;
-    text.resize(bytes / sizeof(wchar_t));
-    while (!text.empty() && text.back() == L'\0') text.pop_back();
-    return text;
-  };
-  const wchar_t* run = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
-  return {read(run, L"Wendloft"), read(run, L"Tessarn"), read(L"Software\\Classes\\wendloft", nullptr),
-          read(L"Software\\Classes\\wendloft\\DefaultIcon", nullptr),
-          read(L"Software\\Classes\\wendloft\\shell\\open\\command", nullptr)};
-}
-
 TEST(RegistryEntriesTest, AnUnknownProgramPathRegistersNothingThroughTheRealEntries) {
   // The user's registry is shared: what an installer put there must stay as it is.
-  const auto before = registered_values();
+  const auto before = test::read_agent_registry_entries();
   register_start_at_logon(platform::user_registry(), "");
   EXPECT_FALSE(register_url_scheme(platform::user_registry(), ""));
-  EXPECT_EQ(registered_values(), before);
+  EXPECT_EQ(test::read_agent_registry_entries(), before);
 }
 #else
 TEST(RegistryEntriesTest, AnUnknownProgramPathRegistersNothingThroughTheRealEntries) {
